@@ -1,0 +1,212 @@
+// The readiness decision against processors played by the tests.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fake_processor.hpp"
+
+namespace avx2check::testing {
+namespace {
+
+using query_list = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+const query_list all_five = {{0x0, 0}, {0x1, 0}, {0x7, 0}, {0x80000000, 0}, {0x80000001, 0}};
+
+enum class reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
+
+struct bit_case {
+  const char* name;
+  reg where;
+  unsigned bit;
+};
+
+fake_processor with_bit(fake_processor cpu, const bit_case& c, bool set) {
+  auto apply = [&](auto& value) {
+    using value_type = std::remove_reference_t<decltype(value)>;
+    const value_type mask = value_type{1} << c.bit;
+    value = set ? (value | mask) : (value & ~mask);
+  };
+  switch (c.where) {
+    case reg::leaf1_ecx:
+      apply(cpu.leaf1_ecx);
+      break;
+    case reg::leaf1_edx:
+      apply(cpu.leaf1_edx);
+      break;
+    case reg::leaf7_ebx:
+      apply(cpu.leaf7_ebx);
+      break;
+    case reg::leaf80000001_ecx:
+      apply(cpu.leaf80000001_ecx);
+      break;
+    case reg::xcr0:
+      apply(cpu.xcr0);
+      break;
+  }
+  return cpu;
+}
+
+void PrintTo(const bit_case& c, std::ostream* os) { *os << c.name; }
+
+std::string case_name(const ::testing::TestParamInfo<bit_case>& info) { return info.param.name; }
+
+TEST(Readiness, ProcessorsThatMeetEveryRequirementPass) {
+  for (const fake_processor& cpu : {haswell, skylake_sp, bare_minimum}) {
+    EXPECT_TRUE(decide_on(cpu));
+    EXPECT_EQ(session().cpuid_queries, all_five) << "every leaf asked once, in order, sub-leaf 0";
+    EXPECT_EQ(session().xgetbv_count, 1);
+  }
+}
+
+// Every required bit of the x86-64-v3 list, taken away alone.
+class RequiredBit : public ::testing::TestWithParam<bit_case> {};
+
+TEST_P(RequiredBit, MissingAloneFails) {
+  for (const fake_processor& base : {haswell, skylake_sp, bare_minimum}) {
+    EXPECT_FALSE(decide_on(with_bit(base, GetParam(), false)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readiness, RequiredBit,
+    ::testing::Values(bit_case{"SSE3", reg::leaf1_ecx, 0}, bit_case{"SSSE3", reg::leaf1_ecx, 9},
+                      bit_case{"FMA", reg::leaf1_ecx, 12}, bit_case{"SSE41", reg::leaf1_ecx, 19},
+                      bit_case{"SSE42", reg::leaf1_ecx, 20}, bit_case{"MOVBE", reg::leaf1_ecx, 22},
+                      bit_case{"POPCNT", reg::leaf1_ecx, 23}, bit_case{"XSAVE", reg::leaf1_ecx, 26},
+                      bit_case{"OSXSAVE", reg::leaf1_ecx, 27}, bit_case{"AVX", reg::leaf1_ecx, 28},
+                      bit_case{"F16C", reg::leaf1_ecx, 29}, bit_case{"SSE2", reg::leaf1_edx, 26},
+                      bit_case{"BMI1", reg::leaf7_ebx, 3}, bit_case{"AVX2", reg::leaf7_ebx, 5},
+                      bit_case{"BMI2", reg::leaf7_ebx, 8},
+                      bit_case{"LZCNT", reg::leaf80000001_ecx, 5},
+                      bit_case{"XCR0_SSE_state", reg::xcr0, 1},
+                      bit_case{"XCR0_AVX_state", reg::xcr0, 2}),
+    case_name);
+
+// Bits outside the list: the verdict must not move whichever way they are set.
+class IgnoredBit : public ::testing::TestWithParam<bit_case> {};
+
+TEST_P(IgnoredBit, ChangesNothing) {
+  for (const fake_processor& base : {haswell, skylake_sp, bare_minimum}) {
+    EXPECT_TRUE(decide_on(with_bit(base, GetParam(), false)));
+    EXPECT_TRUE(decide_on(with_bit(base, GetParam(), true)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readiness, IgnoredBit,
+    ::testing::Values(
+        bit_case{"CMPXCHG16B", reg::leaf1_ecx, 13}, bit_case{"LAHF_SAHF", reg::leaf80000001_ecx, 0},
+        bit_case{"Hypervisor", reg::leaf1_ecx, 31}, bit_case{"AVX512F", reg::leaf7_ebx, 16},
+        bit_case{"AVX512DQ", reg::leaf7_ebx, 17}, bit_case{"AVX512CD", reg::leaf7_ebx, 28},
+        bit_case{"AVX512BW", reg::leaf7_ebx, 30}, bit_case{"AVX512VL", reg::leaf7_ebx, 31},
+        bit_case{"XCR0_x87_state", reg::xcr0, 0}, bit_case{"XCR0_opmask_state", reg::xcr0, 5},
+        bit_case{"XCR0_ZMM_Hi256_state", reg::xcr0, 6},
+        bit_case{"XCR0_Hi16_ZMM_state", reg::xcr0, 7}, bit_case{"XCR0_AMX_state", reg::xcr0, 18},
+        bit_case{"XCR0_high_word", reg::xcr0, 62}),
+    case_name);
+
+TEST(Readiness, IgnoresEveryUnlistedBitTogether) {
+  fake_processor everything = bare_minimum;
+  everything.leaf1_ecx = ~0u;
+  everything.leaf1_edx = ~0u;
+  everything.leaf7_ebx = ~0u;
+  everything.leaf80000001_ecx = ~0u;
+  everything.xcr0 = ~std::uint64_t{0};
+  EXPECT_TRUE(decide_on(everything));
+
+  fake_processor only_required = haswell;
+  only_required.leaf1_ecx &= 0x3CD81201;
+  only_required.leaf1_edx &= 0x04000000;
+  only_required.leaf7_ebx &= 0x128;
+  only_required.leaf80000001_ecx &= 0x20;
+  only_required.xcr0 &= 0x6;
+  EXPECT_TRUE(decide_on(only_required));
+}
+
+struct limit_case {
+  const char* name;
+  std::uint32_t basic_limit;
+  std::uint32_t extended_limit;
+  bool verdict;
+  std::size_t queries_made;  // how many of the five leaves, in order, were asked
+  bool xgetbv_ran;
+};
+
+void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
+
+class LeafLimits : public ::testing::TestWithParam<limit_case> {};
+
+TEST_P(LeafLimits, StopAtTheFirstMissingLeaf) {
+  const limit_case& c = GetParam();
+  fake_processor cpu = haswell;
+  cpu.basic_limit = c.basic_limit;
+  cpu.extended_limit = c.extended_limit;
+  EXPECT_EQ(decide_on(cpu), c.verdict);
+  EXPECT_EQ(session().cpuid_queries,
+            query_list(all_five.begin(), all_five.begin() + static_cast<long>(c.queries_made)));
+  EXPECT_EQ(session().xgetbv_count, c.xgetbv_ran ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readiness, LeafLimits,
+    ::testing::Values(limit_case{"BasicLimit6", 6, 0x80000008, false, 1, false},
+                      limit_case{"BasicLimit0", 0, 0x80000008, false, 1, false},
+                      limit_case{"BasicLimitExactly7", 7, 0x80000008, true, 5, true},
+                      limit_case{"BasicLimitTopBitSet", 0x80000007, 0x80000008, false, 1, false},
+                      limit_case{"BasicLimitAllOnes", 0xFFFFFFFF, 0x80000008, false, 1, false},
+                      limit_case{"BasicLimitLargestPositive", 0x7FFFFFFF, 0x80000008, true, 5,
+                                 true},
+                      limit_case{"ExtendedLimitExactly80000000", 0xD, 0x80000000, false, 4, false},
+                      limit_case{"ExtendedLimitZero", 0xD, 0, false, 4, false},
+                      limit_case{"ExtendedLimitBasicLeafEcho", 0xD, 0xD, false, 4, false},
+                      limit_case{"ExtendedLimitExactly80000001", 0xD, 0x80000001, true, 5, true},
+                      limit_case{"ExtendedLimitAllOnes", 0xD, 0xFFFFFFFF, true, 5, true}),
+    [](const ::testing::TestParamInfo<limit_case>& info) { return std::string(info.param.name); });
+
+TEST(Readiness, WithoutOsxsaveNeitherLaterLeavesNorXgetbvRun) {
+  // XGETBV faults when the OS has not enabled XSAVE, so it must never run.
+  for (std::uint32_t cleared : {1u << 27, 1u << 26, (1u << 26) | (1u << 27)}) {
+    fake_processor cpu = haswell;
+    cpu.leaf1_ecx &= ~cleared;
+    EXPECT_FALSE(decide_on(cpu));
+    EXPECT_EQ(session().cpuid_queries, query_list(all_five.begin(), all_five.begin() + 2));
+    EXPECT_EQ(session().xgetbv_count, 0);
+  }
+}
+
+TEST(Readiness, AMissingInstructionStopsBeforeXgetbvButAfterAllFiveLeaves) {
+  const bit_case missing[] = {{"AVX", reg::leaf1_ecx, 28},
+                              {"SSE2", reg::leaf1_edx, 26},
+                              {"AVX2", reg::leaf7_ebx, 5},
+                              {"LZCNT", reg::leaf80000001_ecx, 5}};
+  for (const bit_case& c : missing) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(decide_on(with_bit(haswell, c, false)));
+    EXPECT_EQ(session().cpuid_queries, all_five);
+    EXPECT_EQ(session().xgetbv_count, 0);
+  }
+}
+
+TEST(Readiness, OsWithoutAvxStateFailsAfterOneXgetbv) {
+  struct {
+    std::uint64_t xcr0;
+    bool verdict;
+  } const states[] = {
+      {0x0, false}, {0x1, false}, {0x2, false}, {0x3, false}, {0x4, false},
+      {0x5, false}, {0x6, true},  {0x7, true},  {0xE7, true}, {0x2E7, true},
+  };
+  for (const auto& state : states) {
+    fake_processor cpu = haswell;
+    cpu.xcr0 = state.xcr0;
+    EXPECT_EQ(decide_on(cpu), state.verdict) << "XCR0 = " << state.xcr0;
+    EXPECT_EQ(session().cpuid_queries, all_five);
+    EXPECT_EQ(session().xgetbv_count, 1);
+  }
+}
+
+}  // namespace
+}  // namespace avx2check::testing
