@@ -1,0 +1,29 @@
+#!/bin/sh
+# Builds avx2check a second time, from a copy of the sources in another
+# folder into another build folder, and compares it byte for byte with the
+# executable the suite tested.
+#
+#   reproducible.sh SOURCE_DIR BUILT_EXECUTABLE CMAKE_ARGS...
+set -eu
+src=$1
+built=$2
+shift 2
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
+mkdir -p "$copy"
+(cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
+
+cmake -S "$copy" -B "$tmp/other-build" -DAVX2CHECK_BUILD_TESTS=OFF "$@" >"$tmp/log" 2>&1 &&
+  cmake --build "$tmp/other-build" --target avx2check >>"$tmp/log" 2>&1 || {
+  cat "$tmp/log" >&2
+  echo "FAIL: the second build did not succeed" >&2
+  exit 1
+}
+second=$(find "$tmp/other-build" -maxdepth 1 -name "$(basename "$built")")
+sha256sum "$built" "$second"
+cmp "$built" "$second" || {
+  echo "FAIL: two builds of the same sources differ" >&2
+  exit 1
+}

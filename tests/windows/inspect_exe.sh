@@ -1,0 +1,56 @@
+#!/bin/sh
+# Inspects the built avx2check.exe: console program for x86-64, manifest
+# asking for the invoker's level without UI access, only system and C runtime
+# DLLs imported, ASLR (high entropy) and DEP on.
+#
+#   inspect_exe.sh OBJDUMP EXE
+set -u
+objdump=$1
+exe=$2
+status=0
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+headers=$("$objdump" -p "$exe") || {
+  echo "FAIL: $objdump cannot read $exe" >&2
+  exit 1
+}
+
+echo "$headers" | grep -q 'file format pei-x86-64' || fail "not an x86-64 PE image"
+echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000003' || fail "not a console (CUI) program"
+
+echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOf/p' >"${TMPDIR:-/tmp}/dllchar.$$"
+for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
+  grep -qw "$flag" "${TMPDIR:-/tmp}/dllchar.$$" || fail "PE flag $flag is not set"
+done
+echo "DllCharacteristics: $(tr -s ' \t\n' ' ' <"${TMPDIR:-/tmp}/dllchar.$$" | sed 's/ SizeOf.*//')"
+rm -f "${TMPDIR:-/tmp}/dllchar.$$"
+# ASLR can move the image only if it carries its relocations.
+"$objdump" -h "$exe" | grep -q ' \.reloc ' || fail "no .reloc section: the image cannot be moved"
+
+dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')
+echo "imports:" $dlls
+[ -n "$dlls" ] || fail "no import table"
+for dll in $dlls; do
+  case $(echo "$dll" | tr 'A-Z' 'a-z') in
+    kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
+    *) fail "imports $dll, which is not part of Windows" ;;
+  esac
+done
+
+command -v wrestool >/dev/null || {
+  echo "FAIL: wrestool (Debian: icoutils) is needed to read the manifest" >&2
+  exit 1
+}
+manifests=$(wrestool -l --type=24 "$exe")
+echo "manifest resources: $manifests"
+[ "$(echo "$manifests" | grep -c .)" -eq 1 ] || fail "expected exactly one manifest resource"
+echo "$manifests" | grep -q -- '--name=1 ' || fail "the manifest is not resource id 1"
+level=$(wrestool -x --raw --type=24 --name=1 "$exe" | tr '\n' ' ' | grep -o '<requestedExecutionLevel[^>]*>')
+echo "manifest: $level"
+echo "$level" | grep -q 'level="asInvoker"' || fail "the manifest does not ask for asInvoker"
+echo "$level" | grep -q 'uiAccess="false"' || fail "the manifest does not say uiAccess=\"false\""
+
+exit $status
