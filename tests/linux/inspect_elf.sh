@@ -1,0 +1,46 @@
+#!/bin/sh
+# Inspects the built Linux avx2check: an x86-64 PIE (ASLR), full RELRO,
+# a non-executable stack, and either static (no loader, no shared
+# libraries) or dynamic as configured.
+#
+#   inspect_elf.sh READELF EXE static|dynamic
+set -u
+readelf=$1
+exe=$2
+linkage=$3
+status=0
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+header=$("$readelf" -hW "$exe") || exit 1
+segments=$("$readelf" -lW "$exe")
+dynamic=$("$readelf" -dW "$exe")
+
+echo "$header" | grep -q 'Machine:.*X86-64' || fail "not an x86-64 executable"
+echo "$header" | grep -q 'Type:.*DYN' || fail "not position independent: no ASLR for the image"
+echo "$segments" | grep -q 'GNU_RELRO' || fail "no RELRO segment"
+echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "not bound now: RELRO is only partial"
+stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
+echo "stack: $stack"
+[ "$stack" = RW ] || fail "the stack is not plain RW (got '$stack')"
+
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+echo "linkage: $linkage; needs: ${needed:-nothing}"
+case $linkage in
+  static)
+    echo "$segments" | grep -q 'INTERP' && fail "asks for a program interpreter"
+    [ -z "$needed" ] || fail "needs shared libraries: $needed"
+    ;;
+  dynamic)
+    echo "$segments" | grep -q 'INTERP' || fail "no program interpreter in a dynamic build"
+    for library in $needed; do
+      case $library in
+        libc.so.*) ;;
+        *) fail "needs $library, which the tool never calls" ;;
+      esac
+    done
+    ;;
+esac
+exit $status
