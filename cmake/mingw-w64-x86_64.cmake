@@ -9,11 +9,15 @@ set(CMAKE_C_COMPILER ${mingw_prefix}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_prefix}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
+# Libraries and packages come from the MinGW-w64 tree only, unless the
+# command line says otherwise (to find an installed avx2check, say).
+list(APPEND CMAKE_FIND_ROOT_PATH /usr/${mingw_prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+foreach(kind LIBRARY INCLUDE PACKAGE)
+  if(NOT DEFINED CMAKE_FIND_ROOT_PATH_MODE_${kind})
+    set(CMAKE_FIND_ROOT_PATH_MODE_${kind} ONLY)
+  endif()
+endforeach()
 
 # Self-contained executables: libgcc, libstdc++ and winpthread linked in, so
 # nothing but the system's own DLLs and the C runtime is needed beside them.

@@ -19,6 +19,6 @@ if [ -n "$missing" ]; then
   DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y $missing
 fi
 
-for preset in default windows; do
+for preset in default clang windows; do
   cmake --workflow --preset "$preset" --fresh
 done

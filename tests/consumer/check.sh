@@ -1,0 +1,66 @@
+#!/bin/sh
+# Builds the consumer project against avx2check and checks that its
+# in-process verdict matches the tool's output.
+#
+#   check.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS...
+#       installs BUILD_DIR into a scratch prefix, builds the consumer with
+#       find_package, compares with the installed tool
+#   check.sh subdirectory SOURCE_DIR BUILD_DIR CMAKE_ARGS...
+#       builds the consumer with avx2check as a subproject, compares with
+#       the tool in BUILD_DIR
+#
+# AVX2CHECK_RUNNER, if set, runs the programs (Wine for a Windows build).
+set -eu
+mode=$1
+src=$2
+build=$3
+shift 3
+runner=${AVX2CHECK_RUNNER:-}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+quiet() {  # runs "$@" with its output kept for a failure report
+  "$@" >"$tmp/log" 2>&1 || {
+    cat "$tmp/log" >&2
+    fail "$* did not succeed"
+  }
+}
+exe_of() {  # $1 folder, $2 name
+  if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
+}
+
+case $mode in
+  installed)
+    prefix=$tmp/prefix
+    quiet cmake --install "$build" --prefix "$prefix"
+    headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
+    echo "installed headers: $headers"
+    [ "$headers" = "./avx2check/probe.hpp " ] || fail "only the public header belongs in include/"
+    tool=$(exe_of "$prefix/bin" avx2check)
+    quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
+      -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
+      -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=BOTH
+    grep -q "avx2check_DIR:PATH=$prefix/" "$tmp/consumer/CMakeCache.txt" ||
+      fail "find_package did not take the installed package"
+    ;;
+  subdirectory)
+    tool=$(exe_of "$build" avx2check)
+    quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DAVX2CHECK_SOURCE_DIR="$src"
+    registered=$(cd "$tmp/consumer" && ctest -N | sed -n 's/^Total Tests: //p')
+    [ "$registered" = 0 ] || fail "the subproject registered $registered tests of its own"
+    ;;
+  *) fail "unknown mode $mode" ;;
+esac
+
+quiet cmake --build "$tmp/consumer"
+consumer=$(exe_of "$tmp/consumer" consumer)
+# shellcheck disable=SC2086
+$runner "$consumer" >"$tmp/from_library"
+# shellcheck disable=SC2086
+$runner "$tool" >"$tmp/from_tool"
+echo "library: $(tr -d '\r' <"$tmp/from_library")  tool: $(tr -d '\r' <"$tmp/from_tool")"
+cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"
