@@ -38,7 +38,7 @@ def commands(args):
         ("empty C program", [args.empty]),
     ]
     if os.access(LOADER, os.X_OK):
-        rows.append(("ld.so --help | grep (in sh -c)",
+        rows.append(("ld.so --help piped to grep, in sh -c",
                      ["sh", "-c", f"{LOADER} --help | grep -q 'x86-64-v3 (supported'"]))
     rows.append(("grep -q avx2 /proc/cpuinfo", ["grep", "-q", "avx2", "/proc/cpuinfo"]))
     python = shutil.which("python3")
@@ -128,12 +128,12 @@ def main():
     print(f"avx2check says {verdict}; linkage: {args.linkage}; "
           f"{args.rounds} rounds x {args.runs} runs per command")
     print()
-    print(f"| {'command':<34} | {'instructions':>12} | {'median wall':>11} | "
+    print(f"| {'command':<36} | {'instructions':>12} | {'median wall':>11} | "
           f"{'vs avx2check':>12} | {'peak RSS':>9} |")
-    print(f"|{'-' * 36}|{'-' * 13}:|{'-' * 12}:|{'-' * 13}:|{'-' * 10}:|")
+    print(f"|{'-' * 38}|{'-' * 13}:|{'-' * 12}:|{'-' * 13}:|{'-' * 10}:|")
     for label, _ in rows:
         ir = {tool_label: f"{ir_tool:,}", "empty C program": f"{ir_empty:,}"}.get(label, "")
-        print(f"| {label:<34} | {ir:>12} | {wall[label] * 1e6:>8.0f} us | "
+        print(f"| {label:<36} | {ir:>12} | {wall[label] * 1e6:>8.0f} us | "
               f"{ratio[label]:>11.2f}x | {rss[label]:>5.0f} KiB |")
     print()
 

@@ -11,7 +11,8 @@ fi
 WINEPREFIX=${AVX2CHECK_WINEPREFIX:-${TMPDIR:-/tmp}/avx2check-wine-$(id -u)}
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
-export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+HOME=${HOME:-$(dirname "$WINEPREFIX")}  # Wine wants one, and CI may not set it
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES HOME
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   (
