@@ -7,20 +7,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-missing=
-for package in valgrind hyperfine time python3; do
-  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing="$missing $package"
-done
+packages="valgrind hyperfine time"
 # A python3 outside Debian's packages serves as well.
-case $missing in *python3*) command -v python3 >/dev/null && missing=$(echo "$missing" | sed 's/ python3//') ;; esac
-if [ -n "$missing" ]; then
-  echo "installing:$missing"
-  if [ "$(id -u)" -eq 0 ]; then as_root=; else as_root=sudo; fi
-  $as_root apt-get update
-  # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y $missing
-fi
+command -v python3 >/dev/null || packages="$packages python3"
+# shellcheck disable=SC2086
+sh tests/ensure_packages.sh $packages
 
 cmake --preset default >/dev/null
 cmake --build --preset default --target avx2check avx2check_empty >/dev/null
