@@ -49,7 +49,7 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
 
 }  // namespace detail
 
-bool is_avx2_compatible() {
+bool is_avx2_compatible() noexcept {
   return detail::decide_avx2_compatible(detail::read_cpuid, detail::read_xcr0);
 }
 

@@ -8,7 +8,7 @@ namespace avx2check {
 // the x86-64-v3 (AVX2) level may use, and the operating system saves and
 // restores the SSE and AVX register state. Asks the processor afresh on each
 // call (CPUID and XGETBV); keeps nothing between calls.
-bool is_avx2_compatible();
+bool is_avx2_compatible() noexcept;
 
 }  // namespace avx2check
 
