@@ -15,12 +15,7 @@ copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
 mkdir -p "$copy"
 (cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
 
-cmake -S "$copy" -B "$tmp/other-build" -DAVX2CHECK_BUILD_TESTS=OFF "$@" >"$tmp/log" 2>&1 &&
-  cmake --build "$tmp/other-build" --target avx2check >>"$tmp/log" 2>&1 || {
-  cat "$tmp/log" >&2
-  echo "FAIL: the second build did not succeed" >&2
-  exit 1
-}
+sh "$(dirname "$0")/build_tool.sh" "$copy" "$tmp/other-build" "$@"
 second=$(find "$tmp/other-build" -maxdepth 1 -name "$(basename "$built")")
 sha256sum "$built" "$second"
 cmp "$built" "$second" || {

@@ -1,0 +1,16 @@
+#!/bin/sh
+# Configures avx2check from SOURCE_DIR into BUILD_DIR with its tests off and
+# builds the tool; on failure shows what CMake said.
+#
+#   build_tool.sh SOURCE_DIR BUILD_DIR CMAKE_ARGS...
+set -eu
+src=$1
+build=$2
+shift 2
+log=$build.log
+cmake -S "$src" -B "$build" "$@" -DAVX2CHECK_BUILD_TESTS=OFF >"$log" 2>&1 &&
+  cmake --build "$build" --target avx2check >>"$log" 2>&1 || {
+  cat "$log" >&2
+  echo "FAIL: building avx2check in $build did not succeed" >&2
+  exit 1
+}
