@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs a Windows program under Wine with Wine's own messages silenced, in a
 # Wine prefix kept apart from the user's own (~/.wine is never touched).
-# The prefix is made once, under a lock, before the first program runs.
+# The prefix is made once, under a lock, before the first program runs, and
+# one wineserver serves every run.
 set -eu
 wine=$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
 if [ -z "$wine" ]; then
@@ -13,14 +14,22 @@ WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
 HOME=${HOME:-$(dirname "$WINEPREFIX")}  # Wine wants one, and CI may not set it
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES HOME
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$(dirname "$WINEPREFIX")"
-  (
-    flock 9
-    if [ ! -f "$WINEPREFIX/system.reg" ]; then
-      "$wine" wineboot -i >/dev/null 2>&1 </dev/null || true
-      wineserver -w 2>/dev/null || true
-    fi
-  ) 9>"$WINEPREFIX.lock"
-fi
+mkdir -p "$WINEPREFIX"
+
+# A wineserver started on demand quits 3 seconds after its last program, and a
+# program starting just then loses its connection ("wine client error ...
+# Connection reset by peer"). So one server is kept up until a minute after
+# the last run. Whoever starts it (wineserver -p answers 0; 2 when one is
+# already up) also starts Wine's own services, making the prefix if need be,
+# from a process of its own: they live as long as the server, and must not
+# hold the caller's output open that long, nor the lock (9>&-). The others
+# wait on the lock.
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+(
+  flock 9
+  if "$wineserver" -p60 >/dev/null 2>&1 </dev/null 9>&-; then
+    "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&- || true
+  fi
+) 9>"$WINEPREFIX.lock"
+
 exec "$wine" "$@"
