@@ -10,8 +10,8 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
   // Leaf 0 gives the highest basic leaf. A value with the top bit set is no
   // real limit, so it is read as signed and fails like any value below 7.
   const cpuid_regs basic_limit = cpuid(leaf_basic_limit, 0);
-  const auto highest_basic_leaf = static_cast<std::int32_t>(basic_limit.eax);
-  if (highest_basic_leaf < static_cast<std::int32_t>(leaf_extended_features)) {
+  const auto highest_basic_leaf = static_cast<int32_t>(basic_limit.eax);
+  if (highest_basic_leaf < static_cast<int32_t>(leaf_extended_features)) {
     return false;  // leaf 7, home of AVX2 and BMI, is not there
   }
 

@@ -3,35 +3,35 @@
 #ifndef AVX2CHECK_READINESS_HPP
 #define AVX2CHECK_READINESS_HPP
 
-#include <cstdint>
+#include <stdint.h>
 
 #include "registers.hpp"
 
 namespace avx2check::detail {
 
 // CPUID leaves the decision asks for.
-inline constexpr std::uint32_t leaf_basic_limit = 0x0;
-inline constexpr std::uint32_t leaf_features = 0x1;
-inline constexpr std::uint32_t leaf_extended_features = 0x7;
-inline constexpr std::uint32_t leaf_extended_limit = 0x80000000;
-inline constexpr std::uint32_t leaf_amd_features = 0x80000001;
+inline constexpr uint32_t leaf_basic_limit = 0x0;
+inline constexpr uint32_t leaf_features = 0x1;
+inline constexpr uint32_t leaf_extended_features = 0x7;
+inline constexpr uint32_t leaf_extended_limit = 0x80000000;
+inline constexpr uint32_t leaf_amd_features = 0x80000001;
 
 // CPUID leaf 1, ECX.
-inline constexpr std::uint32_t leaf1_ecx_sse3 = 1u << 0;
-inline constexpr std::uint32_t leaf1_ecx_ssse3 = 1u << 9;
-inline constexpr std::uint32_t leaf1_ecx_fma = 1u << 12;
-inline constexpr std::uint32_t leaf1_ecx_sse41 = 1u << 19;
-inline constexpr std::uint32_t leaf1_ecx_sse42 = 1u << 20;
-inline constexpr std::uint32_t leaf1_ecx_movbe = 1u << 22;
-inline constexpr std::uint32_t leaf1_ecx_popcnt = 1u << 23;
-inline constexpr std::uint32_t leaf1_ecx_xsave = 1u << 26;
-inline constexpr std::uint32_t leaf1_ecx_osxsave = 1u << 27;
-inline constexpr std::uint32_t leaf1_ecx_avx = 1u << 28;
-inline constexpr std::uint32_t leaf1_ecx_f16c = 1u << 29;
+inline constexpr uint32_t leaf1_ecx_sse3 = 1u << 0;
+inline constexpr uint32_t leaf1_ecx_ssse3 = 1u << 9;
+inline constexpr uint32_t leaf1_ecx_fma = 1u << 12;
+inline constexpr uint32_t leaf1_ecx_sse41 = 1u << 19;
+inline constexpr uint32_t leaf1_ecx_sse42 = 1u << 20;
+inline constexpr uint32_t leaf1_ecx_movbe = 1u << 22;
+inline constexpr uint32_t leaf1_ecx_popcnt = 1u << 23;
+inline constexpr uint32_t leaf1_ecx_xsave = 1u << 26;
+inline constexpr uint32_t leaf1_ecx_osxsave = 1u << 27;
+inline constexpr uint32_t leaf1_ecx_avx = 1u << 28;
+inline constexpr uint32_t leaf1_ecx_f16c = 1u << 29;
 
 // XGETBV is usable only when the processor has XSAVE and the OS enabled it.
-inline constexpr std::uint32_t leaf1_ecx_xgetbv_usable = leaf1_ecx_xsave | leaf1_ecx_osxsave;
-inline constexpr std::uint32_t leaf1_ecx_required =
+inline constexpr uint32_t leaf1_ecx_xgetbv_usable = leaf1_ecx_xsave | leaf1_ecx_osxsave;
+inline constexpr uint32_t leaf1_ecx_required =
     leaf1_ecx_sse3 | leaf1_ecx_ssse3 | leaf1_ecx_fma | leaf1_ecx_sse41 | leaf1_ecx_sse42 |
     leaf1_ecx_movbe | leaf1_ecx_popcnt | leaf1_ecx_xsave | leaf1_ecx_osxsave | leaf1_ecx_avx |
     leaf1_ecx_f16c;
@@ -39,29 +39,29 @@ static_assert(leaf1_ecx_xgetbv_usable == 0x0C000000);
 static_assert(leaf1_ecx_required == 0x3CD81201);
 
 // CPUID leaf 1, EDX.
-inline constexpr std::uint32_t leaf1_edx_sse2 = 1u << 26;
+inline constexpr uint32_t leaf1_edx_sse2 = 1u << 26;
 
 // CPUID leaf 7 sub-leaf 0, EBX.
-inline constexpr std::uint32_t leaf7_ebx_bmi1 = 1u << 3;
-inline constexpr std::uint32_t leaf7_ebx_avx2 = 1u << 5;
-inline constexpr std::uint32_t leaf7_ebx_bmi2 = 1u << 8;
-inline constexpr std::uint32_t leaf7_ebx_required =
+inline constexpr uint32_t leaf7_ebx_bmi1 = 1u << 3;
+inline constexpr uint32_t leaf7_ebx_avx2 = 1u << 5;
+inline constexpr uint32_t leaf7_ebx_bmi2 = 1u << 8;
+inline constexpr uint32_t leaf7_ebx_required =
     leaf7_ebx_bmi1 | leaf7_ebx_avx2 | leaf7_ebx_bmi2;
 static_assert(leaf7_ebx_required == 0x128);
 
 // CPUID leaf 0x80000001, ECX.
-inline constexpr std::uint32_t leaf80000001_ecx_lzcnt = 1u << 5;
+inline constexpr uint32_t leaf80000001_ecx_lzcnt = 1u << 5;
 
 // XCR0: state components the operating system saves and restores.
-inline constexpr std::uint64_t xcr0_sse = 1u << 1;  // XMM registers
-inline constexpr std::uint64_t xcr0_avx = 1u << 2;  // upper halves of the YMM registers
-inline constexpr std::uint64_t xcr0_required = xcr0_sse | xcr0_avx;
+inline constexpr uint64_t xcr0_sse = 1u << 1;  // XMM registers
+inline constexpr uint64_t xcr0_avx = 1u << 2;  // upper halves of the YMM registers
+inline constexpr uint64_t xcr0_required = xcr0_sse | xcr0_avx;
 static_assert(xcr0_required == 0x6);
 
 // Where the decision gets its registers from: the real instructions in the
 // tool, fakes in the tests.
-using cpuid_reader = cpuid_regs (*)(std::uint32_t leaf, std::uint32_t subleaf);
-using xcr0_reader = std::uint64_t (*)();
+using cpuid_reader = cpuid_regs (*)(uint32_t leaf, uint32_t subleaf);
+using xcr0_reader = uint64_t (*)();
 
 // The verdict of is_avx2_compatible, read through the given functions.
 // Queries CPUID leaves 0, 1, 7.0, 0x80000000 and 0x80000001 in that order,

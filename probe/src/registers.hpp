@@ -3,23 +3,23 @@
 #ifndef AVX2CHECK_REGISTERS_HPP
 #define AVX2CHECK_REGISTERS_HPP
 
-#include <cstdint>
+#include <stdint.h>
 
 namespace avx2check::detail {
 
 // The four result registers of one CPUID query.
 struct cpuid_regs {
-  std::uint32_t eax;
-  std::uint32_t ebx;
-  std::uint32_t ecx;
-  std::uint32_t edx;
+  uint32_t eax;
+  uint32_t ebx;
+  uint32_t ecx;
+  uint32_t edx;
 };
 
 // Runs CPUID with EAX = leaf and ECX = subleaf.
-cpuid_regs read_cpuid(std::uint32_t leaf, std::uint32_t subleaf);
+cpuid_regs read_cpuid(uint32_t leaf, uint32_t subleaf);
 
 // Runs XGETBV with ECX = 0. Faults unless CPUID leaf 1 reports OSXSAVE.
-std::uint64_t read_xcr0();
+uint64_t read_xcr0();
 
 }  // namespace avx2check::detail
 
