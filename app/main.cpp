@@ -1,11 +1,11 @@
 // avx2check: prints whether this machine can run code built for x86-64-v3
 // (AVX2) as one JSON line, and always exits 0.
-#include <cstdio>
+#include <stdio.h>
 
 #include "avx2check/probe.hpp"
 
 #if !defined(_WIN32)
-#include <csignal>
+#include <signal.h>
 #endif
 
 namespace {
@@ -21,15 +21,18 @@ char stdout_buffer[256];
 
 int main() {
 #if !defined(_WIN32)
-  // A reader that has gone away must make the write fail, not kill the
-  // process: the exit status is 0 whatever becomes of the output.
-  std::signal(SIGPIPE, SIG_IGN);
+  // Two kinds of failed write end a process by default instead of returning
+  // an error: one to a pipe or socket whose reader has gone (SIGPIPE), and
+  // one past the file size limit (SIGXFSZ). Ignored, each write fails with
+  // EPIPE or EFBIG instead, and the exit status stays 0.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
 #endif
   // A buffer of our own for the one line: the C library then neither
   // allocates one nor asks the OS what standard output is. Still fully
   // buffered, so the line leaves when the runtime flushes at exit.
-  std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   // A failed write is deliberately not reported; the line is the answer.
-  std::puts(avx2check::is_avx2_compatible() ? verdict_true : verdict_false);
+  puts(avx2check::is_avx2_compatible() ? verdict_true : verdict_false);
   return 0;
 }
