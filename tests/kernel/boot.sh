@@ -1,0 +1,211 @@
+#!/bin/sh
+# Boots Debian's own Linux kernel under qemu-system-x86_64 (-cpu max, TCG)
+# with the built avx2check as /init of a small initramfs, and checks what
+# the tool printed, how it exited, and which register state the kernel
+# said it enabled.
+#
+#   boot.sh BOOT TOOL KERNEL_CACHE READELF
+#
+# BOOT is one of
+#   plain           the kernel saves SSE and AVX state: true
+#   clearcpuid_avx  the kernel leaves AVX state out of XCR0 while the CPUID
+#                   instruction still reports AVX: false
+#   noxsave         the kernel does not enable XSAVE, OSXSAVE reads clear
+#                   and XGETBV would fault: false, and no fault
+#
+# The kernel is the package linux-image-amd64 depends on, fetched with
+# apt-get download and unpacked (never installed) into KERNEL_CACHE, once
+# for every boot and every build that shares that folder.
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (no qemu-system-x86_64, no cpio,
+# or the kernel package cannot be had).
+set -u
+
+boot=$1
+tool=$2
+cache=$3
+readelf=$4
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+skip() {
+  echo "SKIP: $*"
+  exit 77
+}
+
+case $boot in
+  plain) append='' verdict=true ;;
+  clearcpuid_avx) append=clearcpuid=avx verdict=false ;;
+  noxsave) append=noxsave verdict=false ;;
+  *) fail "unknown boot $boot" ;;
+esac
+
+qemu=$(command -v qemu-system-x86_64) || skip "qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
+command -v cpio >/dev/null || skip "cpio is not installed"
+for command in apt-cache apt-get dpkg-deb flock; do
+  command -v $command >/dev/null || skip "no $command to fetch Debian's kernel with"
+done
+
+# Debian's kernel, fetched once under a lock while other boots wait.
+package=$(apt-cache depends linux-image-amd64 2>/dev/null |
+  sed -n 's/^ *Depends: \(linux-image-[^ ]*\).*/\1/p' | head -n 1)
+[ -n "$package" ] || skip "apt knows no linux-image-amd64 (apt-get update first)"
+version=$(apt-cache show --no-all-versions "$package" 2>/dev/null | sed -n 's/^Version: //p' | head -n 1)
+kernel=$cache/${package}_$version/vmlinuz
+mkdir -p "$cache" || fail "cannot make the kernel cache $cache"
+(
+  flock 9
+  [ -s "$kernel" ] && exit 0
+  work=$(mktemp -d "$cache/fetch.XXXXXX") || exit 1
+  # Only the kernel image is kept: the package's modules are never needed.
+  if (cd "$work" && apt-get download "$package") >"$work/log" 2>&1; then
+    dpkg-deb --fsys-tarfile "$work"/*.deb | tar -x -C "$work" ./boot &&
+      mkdir -p "$(dirname "$kernel")" &&
+      mv "$work"/boot/vmlinuz-* "$kernel.new" && mv "$kernel.new" "$kernel"
+    status=$?
+  else
+    cat "$work/log"
+    status=77
+  fi
+  rm -rf "$work"
+  exit $status
+) 9>"$cache/lock"
+case $? in
+  0) ;;
+  77) skip "apt-get download $package did not succeed" ;;
+  *) fail "could not unpack $package into $cache" ;;
+esac
+echo "kernel: $package $version"
+
+# The initramfs: the tool as /init and, for a dynamic build, its program
+# interpreter and every shared library it needs, directly or through
+# another, each at its own path. The kernel's built-in initramfs already
+# holds /dev/console.
+root=$tmp/root
+mkdir "$root"
+cp "$tool" "$root/init" || fail "cannot copy $tool"
+
+is_x86_64_elf() {
+  "$readelf" -hW "$1" 2>/dev/null >"$tmp/header" &&
+    grep -q 'Class:.*ELF64' "$tmp/header" && grep -q 'Machine:.*X86-64' "$tmp/header"
+}
+copy_in() {
+  { mkdir -p "$root$(dirname "$1")" && cp -L "$1" "$root$1"; } || fail "cannot copy $1 into the initramfs"
+  echo "initramfs: $1"
+}
+needed_of() {
+  "$readelf" -dW "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+}
+# Where the loader would find library $1 that object $2 needs: $2's own
+# run path, then the system's library folders, then the interpreter's.
+find_library() {
+  origin=$(dirname "$2")
+  run_path=$("$readelf" -dW "$2" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p' |
+    sed "s|\\\$ORIGIN|$origin|g; s|\\\${ORIGIN}|$origin|g" | tr ':' ' ')
+  for dir in $run_path /lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu /lib64 /usr/lib64 /lib /usr/lib \
+    "$interpreter_dir"; do
+    if [ -f "$dir/$1" ] && is_x86_64_elf "$dir/$1"; then
+      echo "$dir/$1"
+      return 0
+    fi
+  done
+  return 1
+}
+
+interpreter=$("$readelf" -lW "$tool" | sed -n 's/.*Requesting program interpreter: \(.*\)]$/\1/p')
+if [ -n "$interpreter" ]; then
+  copy_in "$interpreter"
+  interpreter_dir=$(dirname "$(readlink -f "$interpreter")")
+  todo=$tool
+  seen=" $(basename "$interpreter") "  # the interpreter stands for its own name
+  while [ -n "$todo" ]; do
+    # shellcheck disable=SC2086
+    set -- $todo
+    object=$1
+    shift
+    todo=$*
+    for name in $(needed_of "$object"); do
+      case $seen in *" $name "*) continue ;; esac
+      seen="$seen$name "
+      library=$(find_library "$name" "$object") || fail "cannot find $name, which $object needs"
+      copy_in "$library"
+      todo="$todo $library"
+    done
+  done
+fi
+(cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$tmp/initramfs" || fail "cpio failed"
+
+# panic=-1 and -no-reboot: when init returns, the kernel panics with init's
+# exit code and qemu exits. The time-out only guards against a hung boot.
+echo "booting: console=ttyS0 panic=-1 $append"
+timeout 120 "$qemu" -cpu max -machine accel=tcg -nographic -no-reboot -net none -m 256 \
+  -kernel "$kernel" -initrd "$tmp/initramfs" -append "console=ttyS0 panic=-1 $append" \
+  </dev/null >"$tmp/console" 2>"$tmp/qemu-err"
+status=$?
+tr -d '\r' <"$tmp/console" >"$tmp/log"
+[ "$status" = 0 ] || {
+  cat "$tmp/log" "$tmp/qemu-err" >&2
+  fail "qemu-system-x86_64 exited with status $status (124: still running after 120 s)"
+}
+
+# What the kernel said about the register state it enabled.
+grep 'x86/fpu: ' "$tmp/log" | sed 's/^\[ *[0-9.]*\] //'
+xstate=$(sed -n 's/.*x86\/fpu: Enabled xstate features \(0x[0-9a-f]*\),.*/\1/p' "$tmp/log")
+case $boot in
+  plain)
+    [ -n "$xstate" ] || fail "the kernel did not say which xstate features it enabled"
+    [ $((xstate & 0x6)) = 6 ] || fail "the kernel left SSE or AVX state out of XCR0 ($xstate)"
+    ;;
+  clearcpuid_avx)
+    [ -n "$xstate" ] || fail "the kernel did not say which xstate features it enabled"
+    [ $((xstate & 0x6)) = 2 ] || fail "the kernel did not leave out AVX state alone ($xstate)"
+    ;;
+  noxsave)
+    [ -z "$xstate" ] || fail "the kernel enabled XSAVE features ($xstate) despite noxsave"
+    grep -q 'x86/fpu: x87 FPU will use FXSAVE' "$tmp/log" || fail "the kernel did not fall back to FXSAVE"
+    ;;
+esac
+
+# Everything printed after the kernel started /init that is not a kernel
+# message (those begin with a time stamp) came from the tool. A kernel
+# message that follows the tool's text on the same line shows that the tool
+# ended without a line end.
+grep -q 'Run /init as init process' "$tmp/log" || {
+  cat "$tmp/log" >&2
+  fail "the kernel never ran /init"
+}
+awk '
+  /Run \/init as init process/ { started = 1; next }
+  !started { next }
+  {
+    text = $0
+    if (!sub(/\[ *[0-9]+\.[0-9]+\] .*/, "", text)) print text
+    else if (text != "") print text " (no line end before a kernel message)"
+  }
+  /Kernel panic - not syncing/ { exit }
+' "$tmp/log" >"$tmp/printed"
+echo "printed by /init:"
+sed 's/^/  /' "$tmp/printed"
+
+exit_line=$(grep -m 1 'Kernel panic - not syncing: Attempted to kill init!' "$tmp/log" | sed 's/.*\] Kernel panic/Kernel panic/')
+[ -n "$exit_line" ] || {
+  cat "$tmp/log" >&2
+  fail "no report of init's exit from the kernel"
+}
+echo "$exit_line"
+code=$(echo "$exit_line" | sed -n 's/.*exitcode=\(0x[0-9a-f]*\).*/\1/p')
+[ -n "$code" ] || fail "no exit code in '$exit_line'"
+if [ $((code & 0x7f)) != 0 ]; then
+  fail "the tool was killed by signal $((code & 0x7f))"
+fi
+[ $(((code >> 8) & 0xff)) = 0 ] || fail "the tool exited with status $(((code >> 8) & 0xff))"
+
+printf '{"avx2_compatible":%s}\n' "$verdict" >"$tmp/expected"
+cmp -s "$tmp/printed" "$tmp/expected" || fail "expected exactly the line $(cat "$tmp/expected")"
+echo "verdict: $verdict, as expected"
+exit 0
