@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the consumer project against avx2check and checks that its
-# in-process verdict matches the tool's output.
+# Builds the consumer project against avx2check and checks that the
+# in-process verdicts of its C++ and C programs match the tool's output.
 #
 #   check.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS...
 #       installs BUILD_DIR into a scratch prefix, builds the consumer with
@@ -40,7 +40,8 @@ case $mode in
     quiet cmake --install "$build" --prefix "$prefix"
     headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
     echo "installed headers: $headers"
-    [ "$headers" = "./avx2check/probe.hpp " ] || fail "only the public header belongs in include/"
+    [ "$headers" = "./avx2check/probe.h ./avx2check/probe.hpp " ] ||
+      fail "only the public headers belong in include/"
     quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
       -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=BOTH
@@ -67,7 +68,7 @@ echo "tool targets: ${targets:-none}"
 [ -z "$targets" ] || tool=${targets#avx2check::avx2check }
 # shellcheck disable=SC2086
 $runner "$tool" >"$tmp/from_tool"
-for program in consumer; do
+for program in consumer consumer_c; do
   # shellcheck disable=SC2086
   $runner "$(exe_of "$tmp/consumer" $program)" >"$tmp/from_$program"
   echo "$program: $(tr -d '\r' <"$tmp/from_$program")  tool: $(tr -d '\r' <"$tmp/from_tool")"
