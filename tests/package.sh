@@ -1,30 +1,43 @@
 #!/bin/sh
-# Makes the release archive with CPack into a scratch folder and checks what
-# it holds.
+# Makes the release archive with CPack into scratch folders, twice, a second
+# apart, and checks what it holds: the listed entries, and the very bytes of
+# the executable the suite built and tested, in both archives.
 #
-#   package.sh BUILD_DIR EXPECTED_ENTRY...   (entries relative to the archive's top folder)
+#   package.sh BUILD_DIR BUILT_TOOL TOOL_ENTRY OTHER_ENTRY...
+#       (entries relative to the archive's top folder)
 set -eu
 build=$1
-shift
+built=$2
+shift 2
+tool_entry=$1
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-cpack --config "$build/CPackConfig.cmake" -B "$tmp" >"$tmp/log" 2>&1 || {
-  cat "$tmp/log" >&2
-  echo "FAIL: cpack did not make the archive" >&2
+fail() {
+  echo "FAIL: $*" >&2
   exit 1
 }
-archive=$(find "$tmp" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
-[ -n "$archive" ] || {
-  echo "FAIL: no archive was made" >&2
-  exit 1
-}
-echo "archive: $(basename "$archive")"
-(cd "$tmp" && cmake -E tar tf "$archive") >"$tmp/list"
-cat "$tmp/list"
-top=$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')
-for entry in "$@"; do
-  grep -qx "$top/$entry" "$tmp/list" || {
-    echo "FAIL: $entry is missing from the archive" >&2
-    exit 1
+
+for run in 1 2; do
+  # A PE header's time stamp counts seconds: a tool written again while
+  # packing would differ between the two runs.
+  [ "$run" = 1 ] || sleep 1
+  out=$tmp/run$run
+  cpack --config "$build/CPackConfig.cmake" -B "$out" >"$tmp/log" 2>&1 || {
+    cat "$tmp/log" >&2
+    fail "cpack did not make the archive"
   }
+  archive=$(find "$out" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
+  [ -n "$archive" ] || fail "no archive was made"
+  echo "archive $run: $(basename "$archive")"
+  (cd "$out" && cmake -E tar tf "$archive") >"$out/list"
+  [ "$run" = 2 ] || cat "$out/list"
+  top=$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')
+  for entry in "$@"; do
+    grep -qx "$top/$entry" "$out/list" || fail "$entry is missing from the archive"
+  done
+  mkdir "$out/unpacked"
+  (cd "$out/unpacked" && cmake -E tar xf "$archive")
+  sha256sum "$built" "$out/unpacked/$top/$tool_entry"
+  cmp "$built" "$out/unpacked/$top/$tool_entry" ||
+    fail "the archive's $tool_entry is not the executable that was built and tested"
 done

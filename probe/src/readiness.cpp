@@ -1,5 +1,6 @@
 #include "readiness.hpp"
 
+#include "avx2check/probe.h"
 #include "avx2check/probe.hpp"
 
 namespace avx2check {
@@ -54,3 +55,6 @@ bool is_avx2_compatible() noexcept {
 }
 
 }  // namespace avx2check
+
+// The C interface: the same verdict as 1 or 0.
+extern "C" int avx2check_is_avx2_compatible() { return avx2check::is_avx2_compatible() ? 1 : 0; }

@@ -1,13 +1,14 @@
 #!/bin/sh
-# Builds the consumer project against avx2check and checks that its
-# in-process verdict matches the tool's output.
+# Builds the consumer project against avx2check and checks that the
+# in-process verdicts of its C++ and C programs match the tool's output.
 #
 #   check.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS...
 #       installs BUILD_DIR into a scratch prefix, builds the consumer with
-#       find_package, compares with the installed tool
+#       find_package, compares with the installed tool, found as the
+#       imported target avx2check::avx2check
 #   check.sh subdirectory SOURCE_DIR BUILD_DIR CMAKE_ARGS...
-#       builds the consumer with avx2check as a subproject, compares with
-#       the tool in BUILD_DIR
+#       builds the consumer with avx2check as a subproject, which must bring
+#       no tool target, and compares with the tool in BUILD_DIR
 #
 # AVX2CHECK_RUNNER, if set, runs the programs (Wine for a Windows build).
 set -eu
@@ -39,28 +40,37 @@ case $mode in
     quiet cmake --install "$build" --prefix "$prefix"
     headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
     echo "installed headers: $headers"
-    [ "$headers" = "./avx2check/probe.hpp " ] || fail "only the public header belongs in include/"
-    tool=$(exe_of "$prefix/bin" avx2check)
+    [ "$headers" = "./avx2check/probe.h ./avx2check/probe.hpp " ] ||
+      fail "only the public headers belong in include/"
     quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
       -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=BOTH
     grep -q "avx2check_DIR:PATH=$prefix/" "$tmp/consumer/CMakeCache.txt" ||
       fail "find_package did not take the installed package"
+    tool=$(exe_of "$prefix/bin" avx2check)
+    expected_targets="avx2check::avx2check $tool"
     ;;
   subdirectory)
     tool=$(exe_of "$build" avx2check)
     quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DAVX2CHECK_SOURCE_DIR="$src"
     registered=$(cd "$tmp/consumer" && ctest -N | sed -n 's/^Total Tests: //p')
     [ "$registered" = 0 ] || fail "the subproject registered $registered tests of its own"
+    expected_targets=
     ;;
   *) fail "unknown mode $mode" ;;
 esac
 
 quiet cmake --build "$tmp/consumer"
-consumer=$(exe_of "$tmp/consumer" consumer)
-# shellcheck disable=SC2086
-$runner "$consumer" >"$tmp/from_library"
+targets=$(cat "$tmp/consumer/tool_targets.txt")
+echo "tool targets: ${targets:-none}"
+[ "$targets" = "$expected_targets" ] || fail "expected tool targets: ${expected_targets:-none}"
+# Installed, the tool compared is the one avx2check::avx2check names.
+[ -z "$targets" ] || tool=${targets#avx2check::avx2check }
 # shellcheck disable=SC2086
 $runner "$tool" >"$tmp/from_tool"
-echo "library: $(tr -d '\r' <"$tmp/from_library")  tool: $(tr -d '\r' <"$tmp/from_tool")"
-cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"
+for program in consumer consumer_c; do
+  # shellcheck disable=SC2086
+  $runner "$(exe_of "$tmp/consumer" $program)" >"$tmp/from_$program"
+  echo "$program: $(tr -d '\r' <"$tmp/from_$program")  tool: $(tr -d '\r' <"$tmp/from_tool")"
+  cmp "$tmp/from_$program" "$tmp/from_tool" || fail "$program and the tool disagree"
+done
