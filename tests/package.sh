@@ -19,6 +19,19 @@ archive=$(find "$tmp" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
   exit 1
 }
 echo "archive: $(basename "$archive")"
+# Beside each archive, a SHA-256 file naming it, which sha256sum -c accepts.
+for made in $archive; do
+  name=$(basename "$made")
+  [ -f "$made.sha256" ] && [ "$(wc -l <"$made.sha256")" -eq 1 ] &&
+    [ "$(awk '{ print $2 }' "$made.sha256")" = "$name" ] || {
+    echo "FAIL: no one-line $name.sha256 naming $name beside it" >&2
+    exit 1
+  }
+  (cd "$(dirname "$made")" && sha256sum -c "$name.sha256") || {
+    echo "FAIL: $name does not match its $name.sha256" >&2
+    exit 1
+  }
+done
 (cd "$tmp" && cmake -E tar tf "$archive") >"$tmp/list"
 cat "$tmp/list"
 top=$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')
