@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
-"""Start-up benchmark: avx2check beside an empty C program of the same
-linkage and beside the ways a script could ask the same question on Linux.
+"""Start-up benchmark: the musl and glibc builds of avx2check beside an
+empty C program linked each way, a floor program that only makes the exit
+system call, and the ways a script could ask the same question on Linux.
 
-Prints one table. Instruction counts come from callgrind and repeat exactly;
-wall times are medians over many runs, taken in several interleaved rounds so
-that the machine's drift during one round cannot decide a ratio."""
+Prints one table and the targets, each met or not. Instruction counts come
+from callgrind and repeat exactly. Wall times come from interleaved cycles:
+every cycle runs each program once, in an order that rotates, so each ratio
+is taken between runs made side by side in time and the machine's drift
+cancels; the median of those per-cycle ratios decides a target, and its
+interquartile range is printed beside it."""
 
 import argparse
 import json
@@ -19,24 +23,38 @@ import sys
 import tempfile
 
 LOADER = "/lib64/ld-linux-x86-64.so.2"
+WARMUP_CYCLES = 50
 
 
 def parse_args():
     p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--tool", required=True, help="the avx2check executable")
-    p.add_argument("--empty", required=True, help="the empty C program, same linkage")
-    p.add_argument("--linkage", default="unknown", help="how both were linked, for the report")
-    p.add_argument("--rounds", type=int, default=5, help="interleaved hyperfine rounds")
-    p.add_argument("--runs", type=int, default=300, help="runs of each command per round")
+    p.add_argument("--musl-tool", required=True)
+    p.add_argument("--glibc-tool", required=True)
+    p.add_argument("--musl-empty", required=True)
+    p.add_argument("--glibc-empty", required=True)
+    p.add_argument("--floor", required=True)
+    p.add_argument("--interleave", required=True, help="the interleave timing program")
+    p.add_argument("--cpuid-cost", required=True, help="the CPUID timing program")
+    p.add_argument("--cycles", type=int, default=4000, help="interleaved cycles")
+    p.add_argument("--peer-runs", type=int, default=100, help="hyperfine runs per peer per round")
+    p.add_argument("--peer-rounds", type=int, default=3, help="hyperfine rounds for the peers")
     return p.parse_args()
 
 
-def commands(args):
-    """(label, argv) for each command measured; avx2check first."""
-    rows = [
-        ("avx2check", [args.tool]),
-        ("empty C program", [args.empty]),
+def programs(args):
+    """(label, path) of the programs timed in interleaved cycles."""
+    return [
+        ("avx2check, musl", args.musl_tool),
+        ("avx2check, glibc", args.glibc_tool),
+        ("empty C program, musl", args.musl_empty),
+        ("empty C program, glibc", args.glibc_empty),
+        ("floor: exit system call only", args.floor),
     ]
+
+
+def peers():
+    """(label, argv) of the other ways a script could ask."""
+    rows = []
     if os.access(LOADER, os.X_OK):
         rows.append(("ld.so --help piped to grep, in sh -c",
                      ["sh", "-c", f"{LOADER} --help | grep -q 'x86-64-v3 (supported'"]))
@@ -69,23 +87,48 @@ def peak_rss_kib(argv, repeat=5):
     return statistics.median(seen)
 
 
-def wall_rounds(rows, rounds, runs):
-    """Per command, the median wall time of each round, in seconds."""
-    medians = {label: [] for label, _ in rows}
+def stripped_size(path):
+    """Bytes of the program once its symbols are stripped."""
     with tempfile.TemporaryDirectory() as tmp:
-        for round_number in range(rounds):
-            # Each round starts with a different command, so none is always first.
-            order = rows[round_number % len(rows):] + rows[:round_number % len(rows)]
-            result = os.path.join(tmp, f"round{round_number}.json")
-            cmd = ["hyperfine", "-N", "-i", "--style", "none", "--warmup", "20", "--runs", str(runs),
-                   "--export-json", result]
-            for label, argv in order:
+        copy = os.path.join(tmp, "stripped")
+        subprocess.run(["strip", "-o", copy, path], check=True)
+        return os.path.getsize(copy)
+
+
+def interleaved_cycles(interleave, paths, cycles):
+    """Per cycle, each program's wall time in seconds, warm-up cycles dropped."""
+    out = subprocess.run([interleave, str(cycles + WARMUP_CYCLES)] + paths, capture_output=True,
+                         text=True, check=True).stdout
+    rows = [[int(ns) / 1e9 for ns in line.split()] for line in out.splitlines()]
+    return rows[WARMUP_CYCLES:]
+
+
+def paired_ratio(cycles, a, b):
+    """Median and quartiles of the per-cycle ratios a / b."""
+    ratios = [row[a] / row[b] for row in cycles]
+    q1, median, q3 = statistics.quantiles(ratios, n=4)
+    return median, q1, q3
+
+
+def peer_walls(tool, rows, rounds, runs):
+    """Per peer, the median over rounds of (peer median / tool median)."""
+    ratios = {label: [] for label, _ in rows}
+    walls = {label: [] for label, _ in rows}
+    with tempfile.TemporaryDirectory() as tmp:
+        for number in range(rounds):
+            result = os.path.join(tmp, f"round{number}.json")
+            cmd = ["hyperfine", "-N", "-i", "--style", "none", "--warmup", "10", "--runs", str(runs),
+                   "--export-json", result, "-n", "tool", shlex.quote(tool)]
+            for label, argv in rows:
                 cmd += ["-n", label, shlex.join(argv)]
-            subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
+            subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
             with open(result, encoding="utf-8") as f:
-                for entry in json.load(f)["results"]:
-                    medians[entry["command"]].append(entry["median"])
-    return medians
+                medians = {e["command"]: e["median"] for e in json.load(f)["results"]}
+            for label, _ in rows:
+                walls[label].append(medians[label])
+                ratios[label].append(medians[label] / medians["tool"])
+    return ({label: statistics.median(v) for label, v in walls.items()},
+            {label: statistics.median(v) for label, v in ratios.items()})
 
 
 def machine():
@@ -104,54 +147,78 @@ def machine():
 
 def main():
     args = parse_args()
-    rows = commands(args)
-    for tool in ("valgrind", "hyperfine"):
+    for tool in ("valgrind", "hyperfine", "strip"):
         if not shutil.which(tool):
-            sys.exit(f"{tool} is needed (Debian: {tool})")
+            sys.exit(f"{tool} is needed (Debian: {'binutils' if tool == 'strip' else tool})")
     if not os.access("/usr/bin/time", os.X_OK):
         sys.exit("GNU time is needed (Debian: time)")
 
-    verdict = subprocess.run([args.tool], capture_output=True, text=True, check=False).stdout.strip()
-    ir_tool = instructions([args.tool])
-    ir_empty = instructions([args.empty])
-    walls = wall_rounds(rows, args.rounds, args.runs)
-    rss = {label: peak_rss_kib(argv) for label, argv in rows}
+    rows = programs(args)
+    labels = [label for label, _ in rows]
+    paths = [path for _, path in rows]
+    index = {label: i for i, label in enumerate(labels)}
+    musl, glibc, empty_musl, empty_glibc, floor = labels
 
-    tool_label = rows[0][0]
-    wall = {label: statistics.median(times) for label, times in walls.items()}
-    # Ratios are taken within each round, then their median: drift between
-    # rounds cancels out.
-    ratio = {label: statistics.median(t / a for t, a in zip(walls[label], walls[tool_label]))
-             for label in walls}
+    verdicts = {subprocess.run([p], capture_output=True, text=True, check=False).stdout.strip()
+                for p in (args.musl_tool, args.glibc_tool)}
+    ir = {label: instructions([path]) for label, path in rows}
+    size = {label: stripped_size(path) for label, path in rows}
+    cycles = interleaved_cycles(args.interleave, paths, args.cycles)
+    wall = {label: statistics.median(row[index[label]] for row in cycles) for label in labels}
+    peer_rows = peers()
+    peer_wall, peer_ratio = peer_walls(args.glibc_tool, peer_rows, args.peer_rounds,
+                                       args.peer_runs)
+    rss = {label: peak_rss_kib([path]) for label, path in rows}
+    rss.update({label: peak_rss_kib(argv) for label, argv in peer_rows})
+    cpuid_ns = float(subprocess.run([args.cpuid_cost], capture_output=True, text=True,
+                                    check=True).stdout)
+
+    def vs_musl(label):
+        return paired_ratio(cycles, index[label], index[musl])[0]
 
     print(f"machine: {machine()}")
-    print(f"avx2check says {verdict}; linkage: {args.linkage}; "
-          f"{args.rounds} rounds x {args.runs} runs per command")
+    print(f"avx2check says {' / '.join(sorted(verdicts))}; {args.cycles} interleaved cycles; "
+          f"one CPUID here takes {cpuid_ns / 1000:.1f} us")
     print()
     print(f"| {'command':<36} | {'instructions':>12} | {'median wall':>11} | "
-          f"{'vs avx2check':>12} | {'peak RSS':>9} |")
-    print(f"|{'-' * 38}|{'-' * 13}:|{'-' * 12}:|{'-' * 13}:|{'-' * 10}:|")
-    for label, _ in rows:
-        ir = {tool_label: f"{ir_tool:,}", "empty C program": f"{ir_empty:,}"}.get(label, "")
-        print(f"| {label:<36} | {ir:>12} | {wall[label] * 1e6:>8.0f} us | "
-              f"{ratio[label]:>11.2f}x | {rss[label]:>5.0f} KiB |")
+          f"{'vs musl tool':>12} | {'peak RSS':>9} | {'stripped':>10} |")
+    print(f"|{'-' * 38}|{'-' * 13}:|{'-' * 12}:|{'-' * 13}:|{'-' * 10}:|{'-' * 11}:|")
+    for label in labels:
+        print(f"| {label:<36} | {ir[label]:>12,} | {wall[label] * 1e6:>8.0f} us | "
+              f"{vs_musl(label):>11.2f}x | {rss[label]:>5.0f} KiB | {size[label] / 1024:>6.1f} KiB |")
+    musl_to_glibc = paired_ratio(cycles, index[musl], index[glibc])[0]
+    for label, _ in peer_rows:
+        # Peers are timed beside the glibc tool; scaled to the musl tool.
+        print(f"| {label:<36} | {'':>12} | {peer_wall[label] * 1e6:>8.0f} us | "
+              f"{peer_ratio[label] / musl_to_glibc:>11.2f}x | {rss[label]:>5.0f} KiB | {'':>10} |")
+    print()
+    print("callgrind counts a block's instructions as the block completes: the floor's only block")
+    print("(three instructions) ends in the exit system call, so it shows 0.")
     print()
 
-    ir_ratio = ir_tool / ir_empty
-    wall_ratio = statistics.median(a / e for a, e in zip(walls[tool_label], walls["empty C program"]))
-    peers = [label for label, _ in rows[2:]]
-    slowest_peer_ratio = min(ratio[p] for p in peers) if peers else float("inf")
+    def report(text, value, bound, spread=None, fmt="{:.3f}"):
+        shown = fmt.format(value)
+        if spread:
+            shown += f" (quartiles {spread[0]:.3f}-{spread[1]:.3f})"
+        print(f"  {text} = {shown}, at most {fmt.format(bound)}: "
+              f"{'met' if value <= bound else 'NOT met'}")
 
-    def verdict_of(ok):
-        return "met" if ok else "NOT met"
+    def wall_target(text, a, b, bound):
+        median, q1, q3 = paired_ratio(cycles, index[a], index[b])
+        report(f"median wall {text}", median, bound, (q1, q3))
 
-    print("targets:")
-    print(f"  instructions avx2check / empty C program = {ir_ratio:.3f} (at most 1.05): "
-          f"{verdict_of(ir_ratio <= 1.05)}")
-    print(f"  median wall avx2check / empty C program  = {wall_ratio:.3f} (at most 1.10): "
-          f"{verdict_of(wall_ratio <= 1.10)}")
-    print(f"  every peer slower than avx2check (fastest peer {slowest_peer_ratio:.2f}x): "
-          f"{verdict_of(slowest_peer_ratio > 1.0)}")
+    print("targets for the musl build (the Linux release):")
+    report("instructions", ir[musl], 3000, fmt="{:,}")
+    wall_target("musl tool / empty musl program", musl, empty_musl, 1.20)
+    wall_target("musl tool / floor             ", musl, floor, 1.60)
+    wall_target("musl tool / glibc tool        ", musl, glibc, 0.50)
+    report("stripped size in KiB", size[musl] / 1024, 64, fmt="{:.1f}")
+    print("targets for the glibc build:")
+    report("instructions glibc tool / empty glibc program", ir[glibc] / ir[empty_glibc], 1.05)
+    wall_target("glibc tool / empty glibc program", glibc, empty_glibc, 1.10)
+    fastest_peer = min(peer_ratio.values()) if peer_ratio else float("inf")
+    print(f"  every peer slower than the glibc tool (fastest peer {fastest_peer:.2f}x): "
+          f"{'met' if fastest_peer > 1.0 else 'NOT met'}")
 
 
 if __name__ == "__main__":

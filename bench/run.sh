@@ -1,21 +1,26 @@
 #!/bin/sh
-# Builds the release tool and the empty C program with the default preset and
-# runs the start-up benchmark. Installs valgrind, hyperfine, GNU time and
-# python3 from Debian's packages when any is missing.
+# Builds the musl and glibc tools, the empty C program linked each way, the
+# floor program and the timing helpers, then runs the start-up benchmark.
+# Installs valgrind, hyperfine, GNU time, binutils and python3 from Debian's
+# packages when any is missing.
 #
-#   sh bench/run.sh [--rounds N] [--runs N]
+#   sh bench/run.sh [--cycles N] [--peer-rounds N] [--peer-runs N]
 set -eu
 cd "$(dirname "$0")/.."
 
-packages="valgrind hyperfine time"
+packages="valgrind hyperfine time binutils musl-tools musl-dev"
 # A python3 outside Debian's packages serves as well.
 command -v python3 >/dev/null || packages="$packages python3"
 # shellcheck disable=SC2086
 sh tests/ensure_packages.sh $packages
 
-cmake --preset default >/dev/null
-cmake --build --preset default --target avx2check avx2check_empty >/dev/null
-static=$(sed -n 's/^AVX2CHECK_STATIC:BOOL=//p' build/default/CMakeCache.txt)
-case $static in ON) linkage=static-pie ;; *) linkage=dynamic ;; esac
-exec python3 bench/measure.py --tool build/default/avx2check --empty build/default/bench/avx2check_empty \
-  --linkage "$linkage" "$@"
+targets="avx2check avx2check_empty avx2check_floor avx2check_interleave avx2check_cpuid_cost"
+for preset in default musl; do
+  cmake --preset "$preset" >/dev/null
+  # shellcheck disable=SC2086
+  cmake --build --preset "$preset" --target $targets >/dev/null
+done
+exec python3 bench/measure.py --musl-tool build/musl/avx2check --glibc-tool build/default/avx2check \
+  --musl-empty build/musl/bench/avx2check_empty --glibc-empty build/default/bench/avx2check_empty \
+  --floor build/default/bench/avx2check_floor --interleave build/default/bench/avx2check_interleave \
+  --cpuid-cost build/default/bench/avx2check_cpuid_cost "$@"

@@ -8,6 +8,6 @@ cd "$(dirname "$0")/.."
 # shellcheck disable=SC2046
 sh tests/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt)
 
-for preset in default clang windows; do
+for preset in default musl clang windows; do
   cmake --workflow --preset "$preset" --fresh
 done

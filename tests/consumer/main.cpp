@@ -1,10 +1,10 @@
 // Picks a build by the in-process verdict, and prints it the way the tool does.
-#include <cstdio>
+#include <stdio.h>
 
 #include "avx2check/probe.hpp"
 
 int main() {
-  std::puts(avx2check::is_avx2_compatible() ? "{\"avx2_compatible\":true}"
-                                            : "{\"avx2_compatible\":false}");
+  puts(avx2check::is_avx2_compatible() ? "{\"avx2_compatible\":true}"
+                                       : "{\"avx2_compatible\":false}");
   return 0;
 }

@@ -114,28 +114,6 @@ case $case_name in
     [ "$(wc -l <"$tmp/file")" -eq 1 ] || fail "file holds more than one line"
     ;;
 
-  stdout_closed)
-    run_tool >&- 2>"$tmp/err"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    ;;
-
-  stdout_full)
-    [ -w /dev/full ] || skip "no /dev/full here"
-    run_tool >/dev/full 2>"$tmp/err"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    ;;
-
-  broken_pipe)
-    # Standard output is a pipe whose reader has already gone, with SIGPIPE
-    # at its default action as a shell would leave it.
-    command -v perl >/dev/null || skip "no perl to set up the pipe"
-    perl -e '$SIG{PIPE} = "DEFAULT"; pipe(my $r, my $w) or die; close $r;
-             open(STDOUT, ">&", $w) or die; close $w; exec @ARGV or die' \
-      $runner "$bin" 2>"$tmp/err"
-    echo $? >"$tmp/status"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    ;;
-
   agrees_with_loader)
     run_tool >"$tmp/out" 2>"$tmp/err"
     expect_quiet_success "$tmp/status" "$tmp/err"

@@ -1,0 +1,114 @@
+#!/bin/sh
+# Runs the built avx2check with a standard output that cannot take the line,
+# in every way we know a write can fail, and checks that the tool still exits
+# 0 without a word on standard error. Each row is one way; rows marked posix
+# use signals or descriptors that only a Linux build meets.
+#
+#   write_failures.sh BINARY [RUNNER...]
+#
+# Exit status: 0 every row passed, 1 a row failed, 77 perl (which sets up the
+# descriptors) is not here.
+set -u
+bin=$1
+shift
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+command -v perl >/dev/null || {
+  echo "SKIP: no perl to set up the descriptors"
+  exit 77
+}
+
+# Sets up standard output as MODE says, runs the command with SIGPIPE and
+# SIGXFSZ at their default actions (as a shell leaves them), and exits with
+# its status, or 128 + the signal that ended it.
+setup='
+  use strict; use Fcntl; use Socket;
+  my $mode = shift @ARGV;
+  my ($keep, $out);
+  if ($mode eq "broken_pipe") {
+    pipe(my $r, $out) or die "pipe: $!"; close $r;
+  } elsif ($mode eq "closed_socket") {
+    socketpair(my $peer, $out, AF_UNIX, SOCK_STREAM, 0) or die "socketpair: $!"; close $peer;
+  } elsif ($mode eq "full_nonblocking_pipe") {
+    pipe($keep, $out) or die "pipe: $!";
+    my $flags = fcntl($out, F_GETFL, 0) or die "fcntl: $!";
+    fcntl($out, F_SETFL, $flags | O_NONBLOCK) or die "fcntl: $!";
+    1 while defined syswrite($out, "x" x 4096);
+    $!{EAGAIN} or die "filling the pipe: $!";
+    my $last = 1; 1 while defined syswrite($out, "x", $last);  # down to the last byte
+    $!{EAGAIN} or die "filling the pipe: $!";
+  } else { die "unknown mode $mode" }
+  my $pid = fork() // die "fork: $!";
+  if ($pid == 0) {
+    open(STDOUT, ">&", $out) or die "dup: $!";
+    $SIG{PIPE} = "DEFAULT"; $SIG{XFSZ} = "DEFAULT";
+    exec { $ARGV[0] } @ARGV or die "exec $ARGV[0]: $!";
+  }
+  close $out;
+  waitpid($pid, 0);
+  exit(($? & 127) ? 128 + ($? & 127) : $? >> 8);
+'
+
+# The command that runs the tool: RUNNER... BINARY.
+set -- "$@" "$bin"
+
+case $bin in
+  *.exe) platform=windows ;;
+  *) platform=posix ;;
+esac
+
+# Runs row $1's case: the tool ("$@" after the name) with standard output set
+# up that way, and standard error into $tmp/err unless the row closes it.
+run_row() {
+  row=$1
+  shift
+  case $row in
+    stdout_closed) "$@" >&- 2>"$tmp/err" ;;
+    all_three_closed) "$@" <&- >&- 2>&- ;;
+    stdout_read_only) "$@" 1</dev/null 2>"$tmp/err" ;;
+    stdout_full_device) "$@" >/dev/full 2>"$tmp/err" ;;
+    broken_pipe | closed_socket | full_nonblocking_pipe) perl -e "$setup" "$row" "$@" 2>"$tmp/err" ;;
+    file_size_limit) (ulimit -f 0 && exec "$@" >"$tmp/file" 2>"$tmp/err") ;;
+  esac
+}
+
+rows="
+stdout_closed          any
+all_three_closed       any
+stdout_read_only       any
+stdout_full_device     any
+broken_pipe            posix
+closed_socket          posix
+full_nonblocking_pipe  posix
+file_size_limit        posix
+"
+
+failed=0
+echo "$rows" | while read -r row where; do
+  [ -n "$row" ] || continue
+  if [ "$where" = posix ] && [ "$platform" != posix ]; then
+    echo "$row: not a $platform case"
+    continue
+  fi
+  if [ "$row" = stdout_full_device ] && ! [ -w /dev/full ]; then
+    echo "$row: no /dev/full here"
+    continue
+  fi
+  : >"$tmp/err"
+  # The row runs in a subshell of its own, so a row that closes descriptors
+  # leaves this loop's alone.
+  (run_row "$row" "$@")
+  status=$?
+  result=pass
+  if [ "$status" != 0 ]; then
+    result="FAIL: exit status $status, expected 0"
+  elif [ -s "$tmp/err" ]; then
+    result="FAIL: wrote to standard error: $(cat "$tmp/err")"
+  elif [ "$row" = file_size_limit ] && [ -s "$tmp/file" ]; then
+    result="FAIL: the file over the size limit was written to"
+  fi
+  echo "$row: $result"
+  case $result in FAIL*) echo failed >"$tmp/failed" ;; esac
+done
+[ -e "$tmp/failed" ] && failed=1
+exit $failed
