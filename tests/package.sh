@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the release archive with CPack into scratch folders, twice, a second
-# apart, and checks what it holds: the listed entries, and the very bytes of
-# the executable the suite built and tested, in both archives.
+# apart, and checks it: its SHA-256 file, the listed entries, and the very
+# bytes of the executable the suite built and tested, in both archives.
 #
 #   package.sh BUILD_DIR BUILT_TOOL TOOL_ENTRY OTHER_ENTRY...
 #       (entries relative to the archive's top folder)
@@ -29,6 +29,12 @@ for run in 1 2; do
   archive=$(find "$out" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
   [ -n "$archive" ] || fail "no archive was made"
   echo "archive $run: $(basename "$archive")"
+  # Beside the archive, a SHA-256 file naming it, which sha256sum -c accepts.
+  name=$(basename "$archive")
+  [ -f "$archive.sha256" ] && [ "$(wc -l <"$archive.sha256")" -eq 1 ] &&
+    [ "$(awk '{ print $2 }' "$archive.sha256")" = "$name" ] ||
+    fail "no one-line $name.sha256 naming $name beside it"
+  (cd "$out" && sha256sum -c "$name.sha256") || fail "$name does not match its $name.sha256"
   (cd "$out" && cmake -E tar tf "$archive") >"$out/list"
   [ "$run" = 2 ] || cat "$out/list"
   top=$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')

@@ -1,0 +1,75 @@
+#!/bin/sh
+# Builds the consumer program without CMake, as a Makefile, Meson or autotools
+# would: pkg-config and one plain compiler command, against an installed
+# prefix that has been moved elsewhere after installing. Its verdict must be
+# the installed tool's.
+#
+#   pkg_config.sh BUILD_DIR CONSUMER_SOURCE VERSION COMPILER [FLAGS...]
+#
+# AVX2CHECK_RUNNER, if set, runs the programs (Wine for a Windows build).
+# Exits 77 when pkg-config is missing.
+set -eu
+build=$1
+consumer_source=$2
+version=$3
+shift 3
+runner=${AVX2CHECK_RUNNER:-}
+command -v pkg-config >/dev/null || {
+  echo "SKIP: pkg-config is not installed (Debian: pkgconf)"
+  exit 77
+}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+quiet() {  # runs "$@" with its output kept for a failure report
+  "$@" >"$tmp/log" 2>&1 || {
+    cat "$tmp/log" >&2
+    fail "$* did not succeed"
+  }
+}
+exe_of() {  # $1 folder, $2 name
+  if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
+}
+
+quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
+mkdir -p "$tmp/moved/one/level/deeper"
+mv "$tmp/installed/prefix" "$tmp/moved/one/level/deeper/prefix"
+prefix=$tmp/moved/one/level/deeper/prefix
+rmdir "$tmp/installed"
+
+pc=$(find "$prefix" -name avx2check.pc)
+[ -n "$pc" ] || fail "no avx2check.pc was installed"
+echo "pkg-config file: ${pc#"$prefix"/}"
+# Only this prefix's pkg-config folder is searched.
+PKG_CONFIG_LIBDIR=$(dirname "$pc")
+PKG_CONFIG_PATH=
+export PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
+
+found=$(pkg-config --modversion avx2check) || fail "pkg-config does not take avx2check.pc"
+[ "$found" = "$version" ] || fail "pkg-config says version $found, CMake says $version"
+cflags=$(pkg-config --cflags avx2check)
+libs=$(pkg-config --libs avx2check)
+echo "version: $found  cflags: $cflags  libs: $libs"
+for flag in $cflags $libs; do
+  case $flag in
+    -I* | -L*) [ -d "${flag#-?}" ] || fail "$flag names no folder: the paths do not follow the moved prefix" ;;
+  esac
+done
+
+tool=$(exe_of "$prefix/bin" avx2check)
+case $tool in
+  *.exe) consumer=$tmp/consumer.exe ;;
+  *) consumer=$tmp/consumer ;;
+esac
+# shellcheck disable=SC2086
+quiet "$@" $cflags "$consumer_source" -o "$consumer" $libs
+# shellcheck disable=SC2086
+$runner "$consumer" >"$tmp/from_library"
+# shellcheck disable=SC2086
+$runner "$tool" >"$tmp/from_tool"
+echo "library: $(tr -d '\r' <"$tmp/from_library")  tool: $(tr -d '\r' <"$tmp/from_tool")"
+cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Compiles the probe's sources as MSVC and clang-cl see them: with Clang for
+# x86_64-pc-windows-msvc (so _MSC_VER is defined), compile only, with Clang's
+# own headers (-ffreestanding: no MSVC headers or libraries are needed). Then
+# checks the objects: <intrin.h> taken and <cpuid.h> never included, exactly
+# one CPUID and one XGETBV, both in registers.cpp, and nothing left to link
+# (the intrinsics became instructions, not calls).
+#
+#   probe_object.sh SOURCE_DIR [CLANG]
+# Exits 77 when Clang or llvm-objdump is missing.
+set -u
+src=$1
+clang=${2:-$(command -v clang++ || true)}
+if [ -z "$clang" ] || ! command -v "$clang" >/dev/null; then
+  echo "SKIP: Clang is not installed (Debian: clang)"
+  exit 77
+fi
+# The LLVM tools beside this Clang, else any on PATH.
+llvm_bin=$(dirname "$(readlink -f "$(command -v "$clang")")")
+tool() {
+  if [ -x "$llvm_bin/$1" ]; then echo "$llvm_bin/$1"; else command -v "$1" || true; fi
+}
+objdump=$(tool llvm-objdump)
+nm=$(tool llvm-nm)
+if [ -z "$objdump" ] || [ -z "$nm" ]; then
+  echo "SKIP: llvm-objdump or llvm-nm is not installed (Debian: llvm)"
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+# The flags the project gives its own code, and Release's optimisation.
+for source in registers readiness; do
+  "$clang" --target=x86_64-pc-windows-msvc -ffreestanding -std=c++17 -O2 -fno-exceptions -fno-rtti \
+    -Wall -Wextra -Wpedantic -Werror -I"$src/probe/include" -I"$src/probe/src" \
+    -MD -MF "$tmp/$source.d" -c "$src/probe/src/$source.cpp" -o "$tmp/$source.obj" || {
+    echo "FAIL: probe/src/$source.cpp does not compile for x86_64-pc-windows-msvc" >&2
+    exit 1
+  }
+done
+
+headers=$(tr -s ' \\\n' '\n\n\n' <"$tmp/registers.d" | grep '\.h$' | sed 's|.*/||' | sort -u | tr '\n' ' ')
+echo "headers of registers.cpp: $headers"
+echo " $headers" | grep -q ' intrin\.h ' || fail "registers.cpp did not take <intrin.h>"
+if grep -h 'cpuid\.h' "$tmp/registers.d" "$tmp/readiness.d"; then
+  fail "<cpuid.h> is included on the MSVC path"
+fi
+
+"$objdump" -d "$tmp/registers.obj" "$tmp/readiness.obj" >"$tmp/disassembly" ||
+  fail "$objdump cannot disassemble the objects"
+echo "CPUID and XGETBV in the objects, under the function that holds each:"
+awk '/file format/ { sub(/.*\//, ""); object = $0 } /^[0-9a-f]+ </ { symbol = $0 }
+     /[[:space:]](cpuid|xgetbv)$/ { print object; print symbol; print }' "$tmp/disassembly"
+for instruction in cpuid xgetbv; do
+  count=$(grep -cE "[[:space:]]$instruction\$" "$tmp/disassembly")
+  [ "$count" -eq 1 ] || fail "$count $instruction instructions in the probe's objects, not exactly one"
+done
+"$objdump" -d "$tmp/readiness.obj" | grep -qE '[[:space:]](cpuid|xgetbv)$' &&
+  fail "readiness.cpp executes CPUID or XGETBV itself"
+
+undefined=$("$nm" -u "$tmp/registers.obj")
+[ -z "$undefined" ] || fail "registers.obj needs symbols from elsewhere: $undefined"
+
+exit $status
