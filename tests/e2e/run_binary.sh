@@ -1,11 +1,14 @@
 #!/bin/sh
 # Runs the built avx2check the way scripts run it and checks what it does.
 #
-#   run_binary.sh CASE BINARY [RUNNER...]            program cases, optionally under
-#                                                    a runner such as wine
+#   run_binary.sh CASE BINARY [RUNNER...]             program cases, optionally
+#                                                     under a runner such as wine
 #   run_binary.sh emulated BINARY MODEL VERDICT CHECK  under qemu-x86_64 -cpu MODEL
 #
+# The runner comes as separate arguments, so each may hold spaces.
+#
 # Exit status: 0 pass, 1 fail, 77 skipped (what the case needs is not here).
+# Every check ends the script itself: none runs in a subshell or a pipeline.
 set -u
 
 case_name=$1
@@ -32,12 +35,13 @@ esac
 printf "%s$eol" '{"avx2_compatible":true}' >"$tmp/true"
 printf "%s$eol" '{"avx2_compatible":false}' >"$tmp/false"
 
-# The verdict held in file $1, or a failure if it is not exactly one of the two lines.
-verdict_of() {
+# Sets $verdict to the verdict held in file $1, or fails if the file is not
+# exactly one of the two lines.
+read_verdict() {
   if cmp -s "$1" "$tmp/true"; then
-    echo true
+    verdict=true
   elif cmp -s "$1" "$tmp/false"; then
-    echo false
+    verdict=false
   else
     echo "unexpected output bytes:" >&2
     od -c "$1" >&2
@@ -45,8 +49,8 @@ verdict_of() {
   fi
 }
 
-expect_quiet_success() {  # $1 status file, $2 stderr file
-  [ "$(cat "$1")" = 0 ] || fail "exit status $(cat "$1"), expected 0"
+expect_quiet_success() {  # $1 exit status, $2 stderr file
+  [ "$1" = 0 ] || fail "exit status $1, expected 0"
   [ -s "$2" ] && {
     cat "$2" >&2
     fail "something was written to standard error"
@@ -71,53 +75,52 @@ loader_reading() {
   fi
 }
 
-runner="$*"
-
-run_tool() {  # stdout and stderr are the caller's; the status lands in $tmp/status
-  # shellcheck disable=SC2086
-  $runner "$bin" "$@"
-  echo $? >"$tmp/status"
-}
+# The program cases run the tool as "$@": RUNNER... BINARY.
+[ "$case_name" = emulated ] || set -- "$@" "$bin"
 
 case $case_name in
   output)
     # Through a pipe, as a script reading the line would have it.
-    { run_tool 2>"$tmp/err"; } | cat >"$tmp/out"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    echo "verdict: $(head -n 1 "$tmp/out" | tr -d '\r')"
-    verdict_of "$tmp/out" >/dev/null
+    { "$@" 2>"$tmp/err"; echo $? >"$tmp/status"; } | cat >"$tmp/out"
+    expect_quiet_success "$(cat "$tmp/status")" "$tmp/err"
+    read_verdict "$tmp/out"
+    echo "verdict: $verdict"
     ;;
 
   arguments)
-    run_tool >"$tmp/plain" 2>"$tmp/err"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    verdict=$(verdict_of "$tmp/plain")
+    "$@" >"$tmp/plain" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/plain"
+    plain=$verdict
     long=$(printf '%04000d' 0)
     many=$(seq 1 300 | tr '\n' ' ')
+    set -f  # the argument lists below are split into words, never globbed
     for args in "--help" "-h" "--version" "-v" "/?" "-" "--" "false" "true" \
       '{"avx2_compatible":false}' "--json --pretty -q" "$long" "$many" "ünïcödé ★"; do
       # shellcheck disable=SC2086
-      run_tool $args >"$tmp/out" 2>"$tmp/err" </dev/null
-      expect_quiet_success "$tmp/status" "$tmp/err"
-      [ "$(verdict_of "$tmp/out")" = "$verdict" ] || fail "arguments '$args' changed the verdict"
+      "$@" $args >"$tmp/out" 2>"$tmp/err" </dev/null
+      expect_quiet_success $? "$tmp/err"
+      read_verdict "$tmp/out"
+      [ "$verdict" = "$plain" ] || fail "arguments '$args' changed the verdict"
     done
-    run_tool "" "" >"$tmp/out" 2>"$tmp/err"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    [ "$(verdict_of "$tmp/out")" = "$verdict" ] || fail "empty arguments changed the verdict"
+    "$@" "" "" >"$tmp/out" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/out"
+    [ "$verdict" = "$plain" ] || fail "empty arguments changed the verdict"
     ;;
 
   redirect)
     printf 'left over from an earlier run, longer than any verdict line\n' >"$tmp/file"
-    run_tool >"$tmp/file" 2>"$tmp/err"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    verdict_of "$tmp/file" >/dev/null
+    "$@" >"$tmp/file" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/file"
     [ "$(wc -l <"$tmp/file")" -eq 1 ] || fail "file holds more than one line"
     ;;
 
   agrees_with_loader)
-    run_tool >"$tmp/out" 2>"$tmp/err"
-    expect_quiet_success "$tmp/status" "$tmp/err"
-    verdict=$(verdict_of "$tmp/out")
+    "$@" >"$tmp/out" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/out"
     reading=$(loader_reading)
     # The loader's x86-64-v3 also demands CMPXCHG16B and LAHF/SAHF.
     flags=$(grep -m 1 '^flags' /proc/cpuinfo 2>/dev/null)
@@ -138,12 +141,12 @@ case $case_name in
     model=$1 expected=$2 cross_check=$3
     qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
     "$qemu" -cpu "$model" "$bin" >"$tmp/out" 2>"$tmp/err"
-    echo $? >"$tmp/status"
+    status=$?
     # qemu itself warns about features its emulator lacks; anything else on
     # standard error came from the program.
     grep -v '^qemu-x86_64: warning: ' "$tmp/err" >"$tmp/ours"
-    expect_quiet_success "$tmp/status" "$tmp/ours"
-    verdict=$(verdict_of "$tmp/out")
+    expect_quiet_success "$status" "$tmp/ours"
+    read_verdict "$tmp/out"
     echo "qemu -cpu $model: $verdict"
     [ "$verdict" = "$expected" ] || fail "expected $expected on $model"
     if [ "$cross_check" = loader ]; then

@@ -1,0 +1,115 @@
+#!/bin/sh
+# Shows that the program tests fail when the tool misbehaves. Each row is a
+# stand-in for the tool: a small script that prints what the row says. The
+# program tests are added for every stand-in, as the suite adds them for the
+# tool (tests/program_tests.cmake), in a scratch project, and run with CTest;
+# each must give the row's result.
+#
+#   rejects_bad_output.sh TESTS_DIR
+#
+# Exit status: 0 every test gave the row's result, 1 otherwise.
+set -u
+tests=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The stand-ins sit in a folder whose name has a space. Those named .exe play
+# the Windows build (their line must end in CR LF) and run through a runner
+# of two words, the second a script in that folder.
+dir="$tmp/stand ins"
+mkdir "$dir"
+printf '#!/bin/sh\nexec sh "$@"\n' >"$dir/run it.sh"
+
+# Output columns are printf formats in which T and F stand for the true and
+# false lines, "-" for nothing at all and "=" for "as without arguments".
+# Result columns: pass, fail, or "-" where the answer depends on this
+# machine (agrees_with_loader compares a well-formed verdict with it).
+rows='
+# stand-in                   stdout                          with arguments  stderr    status  output  arguments  redirect  agrees_with_loader
+  right                      T\n                             =               -         0       pass    pass       pass      -
+  right_false                F\n                             =               -         0       pass    pass       pass      -
+  right.exe                  T\r\n                           =               -         0       pass    pass       pass      -
+  junk_after_the_line        T\r\njunk\n                     =               -         0       fail    fail       fail      fail
+  no_line_end                T                               =               -         0       fail    fail       fail      fail
+  a_second_line              T\nT\n                          =               -         0       fail    fail       fail      fail
+  cr_lf_on_linux             T\r\n                           =               -         0       fail    fail       fail      fail
+  lf_on_windows.exe          T\n                             =               -         0       fail    fail       fail      fail
+  nothing                    -                               =               -         0       fail    fail       fail      fail
+  bare_word                  true\n                          =               -         0       fail    fail       fail      fail
+  json_with_a_space          {"avx2_compatible":\040true}\n  =               -         0       fail    fail       fail      fail
+  noise_on_stderr            T\n                             =               note\n    0       fail    fail       fail      fail
+  noise_on_stderr.exe        T\r\n                           =               note\r\n  0       fail    fail       fail      fail
+  exit_status_1              T\n                             =               -         1       fail    fail       fail      fail
+  exit_status_3.exe          T\r\n                           =               -         3       fail    fail       fail      fail
+  verdict_follows_arguments  T\n                             F\n             -         0       pass    fail       pass      -
+  junk_with_arguments        F\n                             F\njunk\n       -         0       pass    fail       pass      -
+'
+
+expand() {  # a row's output column as a printf format
+  case $1 in
+    -) ;;
+    *) printf '%s' "$1" | sed 's/T/{"avx2_compatible":true}/g; s/F/{"avx2_compatible":false}/g' ;;
+  esac
+}
+
+printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+project=$tmp/project
+mkdir "$project"
+{
+  echo 'cmake_minimum_required(VERSION 3.25)'
+  echo 'project(stand_ins NONE)'
+  echo 'enable_testing()'
+  echo "include(\"$tests/program_tests.cmake\")"
+} >"$project/CMakeLists.txt"
+: >"$tmp/expected"
+while read -r name plain with_args err status output arguments redirect loader; do
+  [ "$with_args" = = ] && with_args=$plain
+  cat >"$dir/$name" <<EOF
+#!/bin/sh
+if [ \$# -eq 0 ]; then printf '$(expand "$plain")'; else printf '$(expand "$with_args")'; fi
+printf '$(expand "$err")' >&2
+exit $status
+EOF
+  chmod +x "$dir/$name"
+  case $name in
+    *.exe) runner="sh \"$dir/run it.sh\"" ;;
+    *) runner= ;;
+  esac
+  echo "add_program_tests($name \"$dir/$name\" $runner)" >>"$project/CMakeLists.txt"
+  printf '%s.output %s\n%s.arguments %s\n%s.redirect %s\n%s.agrees_with_loader %s\n' "$name" "$output" \
+    "$name" "$arguments" "$name" "$redirect" "$name" "$loader" >>"$tmp/expected"
+done <"$tmp/rows"
+
+cmake -S "$project" -B "$project/build" >"$tmp/log" 2>&1 || {
+  cat "$tmp/log" >&2
+  fail "the scratch project of stand-ins did not configure"
+}
+# One line a test: its name and how it ended (Passed, Failed, Skipped...).
+ctest --test-dir "$project/build" -j 4 --output-on-failure >"$tmp/ctest" 2>&1
+sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .]*\**\([A-Za-z]*\).*/\1 \2/p' "$tmp/ctest" >"$tmp/results"
+
+failed=0
+while read -r test expected; do
+  got=$(awk -v test="$test" '$1 == test { print $2 }' "$tmp/results")
+  case $got in
+    Passed) got=pass ;;
+    Failed) got=fail ;;
+    '') got="not run" ;;
+  esac
+  [ "$expected" = - ] && [ "$got" != "not run" ] && continue
+  if [ "$got" = "$expected" ]; then
+    echo "$test: $got, as it must"
+  else
+    echo "$test: $got, but it must $expected"
+    failed=1
+  fi
+done <"$tmp/expected"
+if [ "$failed" != 0 ]; then
+  echo "CTest said:"
+  cat "$tmp/ctest"
+fi
+exit $failed
