@@ -2,21 +2,21 @@
 # Builds the consumer project against avx2check and checks that the
 # in-process verdicts of its C++ and C programs match the tool's output.
 #
-#   check.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS...
+#   check.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS... [-- RUNNER...]
 #       installs BUILD_DIR into a scratch prefix, builds the consumer with
 #       find_package, compares with the installed tool, found as the
 #       imported target avx2check::avx2check
-#   check.sh subdirectory SOURCE_DIR BUILD_DIR CMAKE_ARGS...
+#   check.sh subdirectory SOURCE_DIR BUILD_DIR CMAKE_ARGS... [-- RUNNER...]
 #       builds the consumer with avx2check as a subproject, which must bring
 #       no tool target, and compares with the tool in BUILD_DIR
 #
-# AVX2CHECK_RUNNER, if set, runs the programs (Wine for a Windows build).
+# RUNNER..., if given, runs the programs (Wine for a Windows build); each of
+# its words is an argument of its own, so it may hold spaces.
 set -eu
 mode=$1
 src=$2
 build=$3
 shift 3
-runner=${AVX2CHECK_RUNNER:-}
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -24,6 +24,9 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# "$@" keeps the CMake arguments; run runs a program under the runner.
+. "$(dirname "$0")/../runner_args.sh"
 quiet() {  # runs "$@" with its output kept for a failure report
   "$@" >"$tmp/log" 2>&1 || {
     cat "$tmp/log" >&2
@@ -66,11 +69,13 @@ echo "tool targets: ${targets:-none}"
 [ "$targets" = "$expected_targets" ] || fail "expected tool targets: ${expected_targets:-none}"
 # Installed, the tool compared is the one avx2check::avx2check names.
 [ -z "$targets" ] || tool=${targets#avx2check::avx2check }
-# shellcheck disable=SC2086
-$runner "$tool" >"$tmp/from_tool"
+run "$tool" >"$tmp/from_tool"
+case $(tr -d '\r' <"$tmp/from_tool") in
+  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
+  *) fail "the tool printed no verdict" ;;
+esac
 for program in consumer consumer_c; do
-  # shellcheck disable=SC2086
-  $runner "$(exe_of "$tmp/consumer" $program)" >"$tmp/from_$program"
+  run "$(exe_of "$tmp/consumer" $program)" >"$tmp/from_$program"
   echo "$program: $(tr -d '\r' <"$tmp/from_$program")  tool: $(tr -d '\r' <"$tmp/from_tool")"
   cmp "$tmp/from_$program" "$tmp/from_tool" || fail "$program and the tool disagree"
 done

@@ -4,16 +4,18 @@
 # prefix that has been moved elsewhere after installing. Its verdict must be
 # the installed tool's.
 #
-#   pkg_config.sh BUILD_DIR CONSUMER_SOURCE VERSION COMPILER [FLAGS...]
+#   pkg_config.sh BUILD_DIR CONSUMER_SOURCE VERSION COMPILER [FLAGS...] [-- RUNNER...]
 #
-# AVX2CHECK_RUNNER, if set, runs the programs (Wine for a Windows build).
+# RUNNER..., if given, runs the programs (Wine for a Windows build); each of
+# its words is an argument of its own, so it may hold spaces.
 # Exits 77 when pkg-config is missing.
 set -eu
 build=$1
 consumer_source=$2
 version=$3
 shift 3
-runner=${AVX2CHECK_RUNNER:-}
+# "$@" keeps the compiler and its flags; run runs a program under the runner.
+. "$(dirname "$0")/../runner_args.sh"
 command -v pkg-config >/dev/null || {
   echo "SKIP: pkg-config is not installed (Debian: pkgconf)"
   exit 77
@@ -67,9 +69,11 @@ case $tool in
 esac
 # shellcheck disable=SC2086
 quiet "$@" $cflags "$consumer_source" -o "$consumer" $libs
-# shellcheck disable=SC2086
-$runner "$consumer" >"$tmp/from_library"
-# shellcheck disable=SC2086
-$runner "$tool" >"$tmp/from_tool"
+run "$consumer" >"$tmp/from_library"
+run "$tool" >"$tmp/from_tool"
 echo "library: $(tr -d '\r' <"$tmp/from_library")  tool: $(tr -d '\r' <"$tmp/from_tool")"
+case $(tr -d '\r' <"$tmp/from_tool") in
+  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
+  *) fail "the tool printed no verdict" ;;
+esac
 cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"

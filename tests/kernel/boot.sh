@@ -121,20 +121,22 @@ interpreter=$("$readelf" -lW "$tool" | sed -n 's/.*Requesting program interprete
 if [ -n "$interpreter" ]; then
   copy_in "$interpreter"
   interpreter_dir=$(dirname "$(readlink -f "$interpreter")")
-  todo=$tool
+  nl='
+'
+  todo=$tool  # objects whose libraries are still to be found, one a line
   seen=" $(basename "$interpreter") "  # the interpreter stands for its own name
   while [ -n "$todo" ]; do
-    # shellcheck disable=SC2086
-    set -- $todo
-    object=$1
-    shift
-    todo=$*
+    object=${todo%%"$nl"*}
+    case $todo in
+      *"$nl"*) todo=${todo#*"$nl"} ;;
+      *) todo= ;;
+    esac
     for name in $(needed_of "$object"); do
       case $seen in *" $name "*) continue ;; esac
       seen="$seen$name "
       library=$(find_library "$name" "$object") || fail "cannot find $name, which $object needs"
       copy_in "$library"
-      todo="$todo $library"
+      todo=${todo:+$todo$nl}$library
     done
   done
 fi
