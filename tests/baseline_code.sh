@@ -89,12 +89,27 @@ echo "macros checked after $checked sets of flags: every -march $cxx knows, and$
 CXXFLAGS="-O2 -march=haswell -mavx2" sh "$here/build_tool.sh" "$src" "$tmp/build" "$@"
 # Lines of objdump's disassembly whose instruction begins (after any segment
 # or address-size prefix) with a VEX (c4, c5) or EVEX (62) prefix; in 64-bit
-# code these bytes begin nothing else.
+# code these bytes begin nothing else. An instruction's line is its address
+# and a colon, its bytes in hex, a tab and the instruction: GNU objdump is
+# told to keep all the bytes on that line, llvm-objdump always does. The
+# disassembly must hold instructions read that way, or nothing was scanned.
 vex_lines() {
-  "$objdump" -d --insn-width=15 "$@" | awk -F '\t' 'NF >= 3 {
-    n = split($2, b, " "); i = 1
+  width=
+  "$objdump" --version 2>/dev/null | grep -q 'GNU objdump' && width=--insn-width=15
+  "$objdump" -d $width "$@" >"$tmp/disassembly" || {
+    echo "FAIL: $objdump cannot disassemble $*" >&2
+    exit 1
+  }
+  awk 'match($0, /^ *[0-9a-f]+:[ \t]+/) {
+    rest = substr($0, RSTART + RLENGTH); tab = index(rest, "\t")
+    if (tab == 0) next
+    n = split(substr(rest, 1, tab - 1), b, " "); i = 1; read++
     while (i <= n && b[i] ~ /^(26|2e|36|3e|64|65|67)$/) i++
-    if (b[i] ~ /^(c4|c5|62)$/) print }'
+    if (b[i] ~ /^(c4|c5|62)$/) print }
+    END { exit read == 0 }' "$tmp/disassembly" || {
+    echo "FAIL: no instruction could be read in the disassembly by $objdump" >&2
+    exit 1
+  }
 }
 if [ "$scan" = executable ]; then
   scanned=$(find "$tmp/build" -maxdepth 1 -type f \( -name avx2check -o -name avx2check.exe \))

@@ -13,7 +13,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
 mkdir -p "$copy"
-(cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
+(cd "$src" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .)
+(cd "$copy" && tar -xf "$tmp/sources.tar")
 
 sh "$(dirname "$0")/build_tool.sh" "$copy" "$tmp/other-build" "$@"
 second=$(find "$tmp/other-build" -maxdepth 1 -name "$(basename "$built")")

@@ -21,12 +21,11 @@ headers=$("$objdump" -p "$exe") || {
 echo "$headers" | grep -q 'file format pei-x86-64' || fail "not an x86-64 PE image"
 echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000003' || fail "not a console (CUI) program"
 
-echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOf/p' >"${TMPDIR:-/tmp}/dllchar.$$"
+characteristics=$(echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
 for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
-  grep -qw "$flag" "${TMPDIR:-/tmp}/dllchar.$$" || fail "PE flag $flag is not set"
+  echo "$characteristics" | grep -qw "$flag" || fail "PE flag $flag is not set"
 done
-echo "DllCharacteristics: $(tr -s ' \t\n' ' ' <"${TMPDIR:-/tmp}/dllchar.$$" | sed 's/ SizeOf.*//')"
-rm -f "${TMPDIR:-/tmp}/dllchar.$$"
+echo "DllCharacteristics: $(echo "$characteristics" | tr -s ' \t\n' ' ' | sed 's/ SizeOf.*//')"
 # ASLR can move the image only if it carries its relocations.
 "$objdump" -h "$exe" | grep -q ' \.reloc ' || fail "no .reloc section: the image cannot be moved"
 
