@@ -1,15 +1,26 @@
 #!/bin/sh
-# Runs a Windows program under Wine with Wine's own messages silenced, in a
-# Wine prefix kept apart from the user's own (~/.wine is never touched).
-# The prefix is made once, under a lock, before the first program runs, and
-# one wineserver serves every run.
+# Runs a Windows program under Wine with Wine's own messages silenced, in the
+# Wine prefix PREFIX: the toolchain file gives each build its own, in the
+# build folder, so no other user or build shares it (~/.wine is never
+# touched). The prefix is made once, under a lock beside it, before the
+# first program runs, and one wineserver serves every run.
+#
+#   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
 set -eu
+if [ $# -lt 2 ]; then
+  echo "usage: wine-run.sh PREFIX PROGRAM [ARGUMENT...]" >&2
+  exit 2
+fi
+case $1 in
+  /*) WINEPREFIX=$1 ;;
+  *) WINEPREFIX=$(pwd)/$1 ;;
+esac
+shift
 wine=$(command -v wine || command -v wine64 || ls /usr/lib/wine/wine64 2>/dev/null || true)
 if [ -z "$wine" ]; then
   echo "wine-run.sh: Wine is not installed (Debian: wine64)" >&2
   exit 127
 fi
-WINEPREFIX=${AVX2CHECK_WINEPREFIX:-${TMPDIR:-/tmp}/avx2check-wine-$(id -u)}
 WINEDEBUG=-all
 WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
 HOME=${HOME:-$(dirname "$WINEPREFIX")}  # Wine wants one, and CI may not set it
