@@ -24,3 +24,10 @@ diff "$tmp/expected" "$tmp/installed" >"$tmp/diff" || {
   echo "FAIL: the install does not put exactly the expected files under /usr" >&2
   exit 1
 }
+
+# No other install of this build ran meanwhile (the tests that install take
+# turns): its install manifest lists this install's files alone.
+sed 's|^/||' "$build/install_manifest.txt" | sort | cmp -s - "$tmp/expected" || {
+  echo "FAIL: another install of $build ran meanwhile: its install_manifest.txt lists other files" >&2
+  exit 1
+}

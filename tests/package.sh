@@ -47,3 +47,8 @@ for run in 1 2; do
   cmp "$built" "$out/unpacked/$top/$tool_entry" ||
     fail "the archive's $tool_entry is not the executable that was built and tested"
 done
+
+# No other install of this build ran meanwhile (the tests that install take
+# turns): its install manifest lists the files CPack installed alone.
+awk -v prefix="$tmp/" 'index($0, prefix) != 1 { other = 1 } END { exit other }' "$build/install_manifest.txt" ||
+  fail "another install of $build ran meanwhile: its install_manifest.txt lists files outside $tmp"

@@ -79,3 +79,10 @@ for program in consumer consumer_c; do
   echo "$program: $(tr -d '\r' <"$tmp/from_$program")  tool: $(tr -d '\r' <"$tmp/from_tool")"
   cmp "$tmp/from_$program" "$tmp/from_tool" || fail "$program and the tool disagree"
 done
+
+# No other install of this build ran meanwhile (the tests that install take
+# turns): its install manifest lists this install's files alone.
+if [ "$mode" = installed ]; then
+  awk -v prefix="$prefix/" 'index($0, prefix) != 1 { other = 1 } END { exit other }' "$build/install_manifest.txt" ||
+    fail "another install of $build ran meanwhile: its install_manifest.txt lists files outside $prefix"
+fi

@@ -77,3 +77,9 @@ case $(tr -d '\r' <"$tmp/from_tool") in
   *) fail "the tool printed no verdict" ;;
 esac
 cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"
+
+# No other install of this build ran meanwhile (the tests that install take
+# turns): its install manifest lists this install's files alone.
+awk -v prefix="$tmp/installed/prefix/" 'index($0, prefix) != 1 { other = 1 } END { exit other }' \
+  "$build/install_manifest.txt" ||
+  fail "another install of $build ran meanwhile: its install_manifest.txt lists other files"
