@@ -9,12 +9,7 @@ set -eu
 src=$1
 shift
 here=$(dirname "$0")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/common.sh"
 printf '#warning "a warning the test put here"\n' >"$tmp/warn.h"
 CXXFLAGS="-include $tmp/warn.h"
 export CXXFLAGS

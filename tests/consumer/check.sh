@@ -18,24 +18,10 @@ src=$2
 build=$3
 shift 3
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../common.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
 . "$(dirname "$0")/../runner_args.sh"
-quiet() {  # runs "$@" with its output kept for a failure report
-  "$@" >"$tmp/log" 2>&1 || {
-    cat "$tmp/log" >&2
-    fail "$* did not succeed"
-  }
-}
-exe_of() {  # $1 folder, $2 name
-  if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
-}
 
 case $mode in
   installed)

@@ -21,21 +21,7 @@ command -v pkg-config >/dev/null || {
   exit 77
 }
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-quiet() {  # runs "$@" with its output kept for a failure report
-  "$@" >"$tmp/log" 2>&1 || {
-    cat "$tmp/log" >&2
-    fail "$* did not succeed"
-  }
-}
-exe_of() {  # $1 folder, $2 name
-  if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
-}
+. "$(dirname "$0")/../common.sh"
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
 mkdir -p "$tmp/moved/one/level/deeper"

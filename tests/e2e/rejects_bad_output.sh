@@ -10,12 +10,7 @@
 # Exit status: 0 every test gave the row's result, 1 otherwise.
 set -u
 tests=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$(dirname "$0")/../common.sh"
 
 # The stand-ins sit in a folder whose name has a space. Those named .exe play
 # the Windows build (their line must end in CR LF) and run through a runner

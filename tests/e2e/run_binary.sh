@@ -15,17 +15,7 @@ case_name=$1
 bin=$2
 shift 2
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+. "$(dirname "$0")/../common.sh"
 
 # Text-mode line ends: CR LF from the Windows build, LF elsewhere.
 case $bin in

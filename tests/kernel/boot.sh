@@ -26,17 +26,7 @@ tool=$2
 cache=$3
 readelf=$4
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-skip() {
-  echo "SKIP: $*"
-  exit 77
-}
+. "$(dirname "$0")/../common.sh"
 
 case $boot in
   plain) append='' verdict=true ;;
