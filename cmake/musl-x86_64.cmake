@@ -1,6 +1,6 @@
 # Build against musl (Debian: musl-tools, musl-dev) with the system's GCC.
 # Everything it links is a static PIE: no loader, no shared libraries, ASLR
-# kept. The specs file beside this one points GCC at musl's headers, start
+# kept. The GCC driver file beside this one points it at musl's headers, start
 # files and libraries.
 #
 # gcc, not g++, drives the C++ sources too: it compiles them as C++ but links
