@@ -29,13 +29,7 @@ while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
 done
 [ "$#" -gt 0 ] && shift
 here=$(dirname "$0")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/common.sh"
 
 # 1. Predefined macros.
 macros() {
@@ -45,8 +39,7 @@ macros() {
 plain=$(macros -march=x86-64 -mtune=generic)
 [ -n "$plain" ] || {
   cat "$tmp/cxx.err" >&2
-  echo "FAIL: $cxx cannot preprocess for plain x86-64" >&2
-  exit 1
+  fail "$cxx cannot preprocess for plain x86-64"
 }
 case $("$cxx" --version 2>/dev/null) in
   *clang*) cpus=$("$cxx" --target=x86_64-linux-gnu -print-supported-cpus 2>&1 |
@@ -55,8 +48,7 @@ case $("$cxx" --version 2>/dev/null) in
     sed -n '/Known valid arguments for -march= option:/{n;p;}') ;;
 esac
 [ -n "$cpus" ] || {
-  echo "FAIL: $cxx lists no CPU models" >&2
-  exit 1
+  fail "$cxx lists no CPU models"
 }
 # Extension flags that distributions and x86-64-v3/v4 builds set, and those
 # of every extension the compiler may use on its own, as far as CXX knows them.
@@ -77,10 +69,10 @@ for before in "" $(for cpu in $cpus; do echo "-march=$cpu"; done) "-march=haswel
   cmp -s "$tmp/plain" "$tmp/got" && continue
   if [ -s "$tmp/got" ]; then
     changed=$(diff "$tmp/plain" "$tmp/got" | sed -n 's/^[<>] #define \([^ ]*\).*/\1/p' | sort -u)
-    fail "after '${before:-nothing}' the shipping flags leave $cxx off plain x86-64:" $changed
+    fail_later "after '${before:-nothing}' the shipping flags leave $cxx off plain x86-64:" $changed
   else
     cat "$tmp/cxx.err" >&2
-    fail "$cxx rejects '$before$flags'"
+    fail_later "$cxx rejects '$before$flags'"
   fi
 done
 echo "macros checked after $checked sets of flags: every -march $cxx knows, and$explicit"
@@ -97,8 +89,7 @@ vex_lines() {
   width=
   "$objdump" --version 2>/dev/null | grep -q 'GNU objdump' && width=--insn-width=15
   "$objdump" -d $width "$@" >"$tmp/disassembly" || {
-    echo "FAIL: $objdump cannot disassemble $*" >&2
-    exit 1
+    fail "$objdump cannot disassemble $*"
   }
   awk 'match($0, /^ *[0-9a-f]+:[ \t]+/) {
     rest = substr($0, RSTART + RLENGTH); tab = index(rest, "\t")
@@ -107,8 +98,7 @@ vex_lines() {
     while (i <= n && b[i] ~ /^(26|2e|36|3e|64|65|67)$/) i++
     if (b[i] ~ /^(c4|c5|62)$/) print }
     END { exit read == 0 }' "$tmp/disassembly" || {
-    echo "FAIL: no instruction could be read in the disassembly by $objdump" >&2
-    exit 1
+    fail "no instruction could be read in the disassembly by $objdump"
   }
 }
 if [ "$scan" = executable ]; then
@@ -118,15 +108,14 @@ else
     -name '*.o' | sort)
 fi
 [ -n "$scanned" ] || {
-  echo "FAIL: nothing to scan in the scratch build" >&2
-  exit 1
+  fail "nothing to scan in the scratch build"
 }
 # shellcheck disable=SC2086
 vex_lines $scanned >"$tmp/vex"
 echo "scanned for VEX and EVEX instructions:" $(for f in $scanned; do basename "$f"; done)
 if [ -s "$tmp/vex" ]; then
   head -n 20 "$tmp/vex" >&2
-  fail "$(wc -l <"$tmp/vex") VEX or EVEX instructions in code built for plain x86-64"
+  fail_later "$(wc -l <"$tmp/vex") VEX or EVEX instructions in code built for plain x86-64"
 fi
 [ "$status" = 0 ] || exit 1
 

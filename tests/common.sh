@@ -24,3 +24,12 @@ quiet() {  # runs "$@" with its output kept for a failure report
 exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME
   if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
 }
+
+# For scripts that check many things and report every failure, not just the
+# first: fail_later records one and goes on; such a script ends with
+# exit $status.
+status=0
+fail_later() {
+  echo "FAIL: $*" >&2
+  status=1
+}

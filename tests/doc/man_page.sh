@@ -17,25 +17,19 @@ for tool in groff mandoc; do
   }
 done
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/../common.sh"
 
-groff -man -ww -z "$page" >"$tmp/groff" 2>&1 || fail "groff cannot render $page"
+groff -man -ww -z "$page" >"$tmp/groff" 2>&1 || fail_later "groff cannot render $page"
 mandoc -Tlint -Wwarning "$page" >>"$tmp/groff" 2>&1
 if [ -s "$tmp/groff" ]; then
   cat "$tmp/groff" >&2
-  fail "groff or mandoc warns about $page"
+  fail_later "groff or mandoc warns about $page"
 fi
 
 sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page" | tr '\n' ',')
 echo "sections: $sections"
 [ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,EXAMPLES,SEE ALSO," ] ||
-  fail "the sections are not NAME, SYNOPSIS, DESCRIPTION, OUTPUT, EXIT STATUS, EXAMPLES, SEE ALSO"
+  fail_later "the sections are not NAME, SYNOPSIS, DESCRIPTION, OUTPUT, EXIT STATUS, EXAMPLES, SEE ALSO"
 
 # Both as plain text on one line, runs of blanks made one: lines so long that
 # groff neither breaks nor hyphenates them, and README's Markdown as it is.
@@ -56,20 +50,20 @@ for pattern in \
   'Exit status 0, always,[^.]*\. The answer is in the line, not the status\.'; do
   phrase=$(grep -oE "$pattern" "$tmp/readme.txt" | head -n 1)
   if [ -z "$phrase" ]; then
-    fail "README.md no longer says /$pattern/"
+    fail_later "README.md no longer says /$pattern/"
   elif grep -qF -- "$phrase" "$tmp/page.txt"; then
     echo "in both: $phrase"
   else
-    fail "README.md says \"$phrase\"; the manual page does not"
+    fail_later "README.md says \"$phrase\"; the manual page does not"
   fi
 done
 script=$(sed 's/ $//' "$tmp/script.txt")
 if [ -z "$script" ]; then
-  fail "README.md has no launcher script"
+  fail_later "README.md has no launcher script"
 elif grep -qF -- "$script" "$tmp/page.txt"; then
   echo "in both: $script"
 else
-  fail "README.md's launcher script \"$script\" is not in the manual page's examples"
+  fail_later "README.md's launcher script \"$script\" is not in the manual page's examples"
 fi
 
 exit $status

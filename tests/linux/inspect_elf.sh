@@ -8,37 +8,33 @@ set -u
 readelf=$1
 exe=$2
 linkage=$3
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/../common.sh"
 
 header=$("$readelf" -hW "$exe") || exit 1
 segments=$("$readelf" -lW "$exe")
 dynamic=$("$readelf" -dW "$exe")
 
-echo "$header" | grep -q 'Machine:.*X86-64' || fail "not an x86-64 executable"
-echo "$header" | grep -q 'Type:.*DYN' || fail "not position independent: no ASLR for the image"
-echo "$segments" | grep -q 'GNU_RELRO' || fail "no RELRO segment"
-echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "not bound now: RELRO is only partial"
+echo "$header" | grep -q 'Machine:.*X86-64' || fail_later "not an x86-64 executable"
+echo "$header" | grep -q 'Type:.*DYN' || fail_later "not position independent: no ASLR for the image"
+echo "$segments" | grep -q 'GNU_RELRO' || fail_later "no RELRO segment"
+echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail_later "not bound now: RELRO is only partial"
 stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
 echo "stack: $stack"
-[ "$stack" = RW ] || fail "the stack is not plain RW (got '$stack')"
+[ "$stack" = RW ] || fail_later "the stack is not plain RW (got '$stack')"
 
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 echo "linkage: $linkage; needs: ${needed:-nothing}"
 case $linkage in
   static)
-    echo "$segments" | grep -q 'INTERP' && fail "asks for a program interpreter"
-    [ -z "$needed" ] || fail "needs shared libraries: $needed"
+    echo "$segments" | grep -q 'INTERP' && fail_later "asks for a program interpreter"
+    [ -z "$needed" ] || fail_later "needs shared libraries: $needed"
     ;;
   dynamic)
-    echo "$segments" | grep -q 'INTERP' || fail "no program interpreter in a dynamic build"
+    echo "$segments" | grep -q 'INTERP' || fail_later "no program interpreter in a dynamic build"
     for library in $needed; do
       case $library in
         libc.so.*) ;;
-        *) fail "needs $library, which the tool never calls" ;;
+        *) fail_later "needs $library, which the tool never calls" ;;
       esac
     done
     ;;

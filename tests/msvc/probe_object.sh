@@ -27,44 +27,37 @@ if [ -z "$objdump" ] || [ -z "$nm" ]; then
   exit 77
 fi
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/../common.sh"
 
 # The flags the project gives its own code, and Release's optimisation.
 for source in registers readiness; do
   "$clang" --target=x86_64-pc-windows-msvc -ffreestanding -std=c++17 -O2 -fno-exceptions -fno-rtti \
     -Wall -Wextra -Wpedantic -Werror -I"$src/probe/include" -I"$src/probe/src" \
     -MD -MF "$tmp/$source.d" -c "$src/probe/src/$source.cpp" -o "$tmp/$source.obj" || {
-    echo "FAIL: probe/src/$source.cpp does not compile for x86_64-pc-windows-msvc" >&2
-    exit 1
+    fail "probe/src/$source.cpp does not compile for x86_64-pc-windows-msvc"
   }
 done
 
 headers=$(tr -s ' \\\n' '\n\n\n' <"$tmp/registers.d" | grep '\.h$' | sed 's|.*/||' | sort -u | tr '\n' ' ')
 echo "headers of registers.cpp: $headers"
-echo " $headers" | grep -q ' intrin\.h ' || fail "registers.cpp did not take <intrin.h>"
+echo " $headers" | grep -q ' intrin\.h ' || fail_later "registers.cpp did not take <intrin.h>"
 if grep -h 'cpuid\.h' "$tmp/registers.d" "$tmp/readiness.d"; then
-  fail "<cpuid.h> is included on the MSVC path"
+  fail_later "<cpuid.h> is included on the MSVC path"
 fi
 
 "$objdump" -d "$tmp/registers.obj" "$tmp/readiness.obj" >"$tmp/disassembly" ||
-  fail "$objdump cannot disassemble the objects"
+  fail_later "$objdump cannot disassemble the objects"
 echo "CPUID and XGETBV in the objects, under the function that holds each:"
 awk '/file format/ { sub(/.*\//, ""); object = $0 } /^[0-9a-f]+ </ { symbol = $0 }
      /[[:space:]](cpuid|xgetbv)$/ { print object; print symbol; print }' "$tmp/disassembly"
 for instruction in cpuid xgetbv; do
   count=$(grep -cE "[[:space:]]$instruction\$" "$tmp/disassembly")
-  [ "$count" -eq 1 ] || fail "$count $instruction instructions in the probe's objects, not exactly one"
+  [ "$count" -eq 1 ] || fail_later "$count $instruction instructions in the probe's objects, not exactly one"
 done
 "$objdump" -d "$tmp/readiness.obj" | grep -qE '[[:space:]](cpuid|xgetbv)$' &&
-  fail "readiness.cpp executes CPUID or XGETBV itself"
+  fail_later "readiness.cpp executes CPUID or XGETBV itself"
 
 undefined=$("$nm" -u "$tmp/registers.obj")
-[ -z "$undefined" ] || fail "registers.obj needs symbols from elsewhere: $undefined"
+[ -z "$undefined" ] || fail_later "registers.obj needs symbols from elsewhere: $undefined"
 
 exit $status

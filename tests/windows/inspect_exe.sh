@@ -7,49 +7,43 @@
 set -u
 objdump=$1
 exe=$2
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/../common.sh"
 
 headers=$("$objdump" -p "$exe") || {
-  echo "FAIL: $objdump cannot read $exe" >&2
-  exit 1
+  fail "$objdump cannot read $exe"
 }
 
-echo "$headers" | grep -q 'file format pei-x86-64' || fail "not an x86-64 PE image"
-echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000003' || fail "not a console (CUI) program"
+echo "$headers" | grep -q 'file format pei-x86-64' || fail_later "not an x86-64 PE image"
+echo "$headers" | grep -Eq '^Subsystem[[:space:]]+00000003' || fail_later "not a console (CUI) program"
 
 characteristics=$(echo "$headers" | sed -n '/^DllCharacteristics/,/^SizeOf/p')
 for flag in HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT; do
-  echo "$characteristics" | grep -qw "$flag" || fail "PE flag $flag is not set"
+  echo "$characteristics" | grep -qw "$flag" || fail_later "PE flag $flag is not set"
 done
 echo "DllCharacteristics: $(echo "$characteristics" | tr -s ' \t\n' ' ' | sed 's/ SizeOf.*//')"
 # ASLR can move the image only if it carries its relocations.
-"$objdump" -h "$exe" | grep -q ' \.reloc ' || fail "no .reloc section: the image cannot be moved"
+"$objdump" -h "$exe" | grep -q ' \.reloc ' || fail_later "no .reloc section: the image cannot be moved"
 
 dlls=$(echo "$headers" | sed -n 's/^[[:space:]]*DLL Name: //p')
 echo "imports:" $dlls
-[ -n "$dlls" ] || fail "no import table"
+[ -n "$dlls" ] || fail_later "no import table"
 for dll in $dlls; do
   case $(echo "$dll" | tr 'A-Z' 'a-z') in
     kernel32.dll | msvcrt.dll | ucrtbase.dll | api-ms-win-crt-*.dll) ;;
-    *) fail "imports $dll, which is not part of Windows" ;;
+    *) fail_later "imports $dll, which is not part of Windows" ;;
   esac
 done
 
 command -v wrestool >/dev/null || {
-  echo "FAIL: wrestool (Debian: icoutils) is needed to read the manifest" >&2
-  exit 1
+  fail "wrestool (Debian: icoutils) is needed to read the manifest"
 }
 manifests=$(wrestool -l --type=24 "$exe")
 echo "manifest resources: $manifests"
-[ "$(echo "$manifests" | grep -c .)" -eq 1 ] || fail "expected exactly one manifest resource"
-echo "$manifests" | grep -q -- '--name=1 ' || fail "the manifest is not resource id 1"
+[ "$(echo "$manifests" | grep -c .)" -eq 1 ] || fail_later "expected exactly one manifest resource"
+echo "$manifests" | grep -q -- '--name=1 ' || fail_later "the manifest is not resource id 1"
 level=$(wrestool -x --raw --type=24 --name=1 "$exe" | tr '\n' ' ' | grep -o '<requestedExecutionLevel[^>]*>')
 echo "manifest: $level"
-echo "$level" | grep -q 'level="asInvoker"' || fail "the manifest does not ask for asInvoker"
-echo "$level" | grep -q 'uiAccess="false"' || fail "the manifest does not say uiAccess=\"false\""
+echo "$level" | grep -q 'level="asInvoker"' || fail_later "the manifest does not ask for asInvoker"
+echo "$level" | grep -q 'uiAccess="false"' || fail_later "the manifest does not say uiAccess=\"false\""
 
 exit $status

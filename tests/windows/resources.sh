@@ -20,29 +20,22 @@ for tool in wrestool python3; do
   }
 done
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/../common.sh"
 compare() {  # $1 what, $2 expected, $3 decoded: sorted, order does not matter
   sort "$2" >"$2.sorted"
   sort "$3" >"$3.sorted"
   diff -u "$2.sorted" "$3.sorted" >"$tmp/diff" || {
     cat "$tmp/diff" >&2
-    fail "the $1 differs from the expected one (- expected, + in the executable)"
+    fail_later "the $1 differs from the expected one (- expected, + in the executable)"
   }
 }
 
 wrestool -l "$exe" >"$tmp/list" || {
-  echo "FAIL: wrestool cannot read $exe" >&2
-  exit 1
+  fail "wrestool cannot read $exe"
 }
 cat "$tmp/list"
-[ "$(grep -c -- '--type=16 ' "$tmp/list")" -eq 1 ] || fail "expected exactly one version resource"
-grep -q -- '--type=16 --name=1 ' "$tmp/list" || fail "the version resource is not id 1 (VS_VERSION_INFO)"
+[ "$(grep -c -- '--type=16 ' "$tmp/list")" -eq 1 ] || fail_later "expected exactly one version resource"
+grep -q -- '--type=16 --name=1 ' "$tmp/list" || fail_later "the version resource is not id 1 (VS_VERSION_INFO)"
 
 # The fixed version has four parts; CMake's may have fewer.
 fixed=$(echo "$version.0.0.0" | cut -d. -f1-4)
@@ -70,7 +63,7 @@ if python3 "$here/resources.py" version "$tmp/version.bin" >"$tmp/version.decode
   sed 's/^/  /' "$tmp/version.decoded"
   compare "version block" "$tmp/version.expected" "$tmp/version.decoded"
 else
-  fail "the version block does not decode"
+  fail_later "the version block does not decode"
 fi
 
 # Windows 7, 8, 8.1, and 10/11 (one id for both).
@@ -83,13 +76,13 @@ supportedOS {1f676c76-80e1-4239-95bb-83d0f6d0da78}
 supportedOS {8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}
 EOF
 wrestool -x --raw --type=24 --name=1 "$exe" >"$tmp/manifest.xml"
-cmp "$tmp/manifest.xml" "$manifest_source" || fail "the embedded manifest is not $manifest_source"
+cmp "$tmp/manifest.xml" "$manifest_source" || fail_later "the embedded manifest is not $manifest_source"
 if python3 "$here/resources.py" manifest "$tmp/manifest.xml" >"$tmp/manifest.decoded"; then
   echo "manifest:"
   sed 's/^/  /' "$tmp/manifest.decoded"
   compare manifest "$tmp/manifest.expected" "$tmp/manifest.decoded"
 else
-  fail "the manifest does not parse"
+  fail_later "the manifest does not parse"
 fi
 
 exit $status

@@ -15,13 +15,7 @@ set -u
 build=$1
 exe=$2
 shift 2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-status=0
-fail() {
-  echo "FAIL: $*" >&2
-  status=1
-}
+. "$(dirname "$0")/../common.sh"
 
 mkdir "$tmp/bin"
 # wineserver answers that a server is up already, so wineboot is not run.
@@ -49,13 +43,13 @@ for row in links_to_a_foreign_folder a_file_in_the_way; do
   result=$?
   prefix=$(cat "$tmp/prefix" 2>/dev/null)
   echo "$row: exit status $result, Wine prefix ${prefix:-none}"
-  [ "$result" = 0 ] || fail "$row: the run failed: $(cat "$tmp/out")"
+  [ "$result" = 0 ] || fail_later "$row: the run failed: $(cat "$tmp/out")"
   case $prefix in
     "$build"/*) ;;
-    *) fail "$row: the Wine prefix is not in the build folder $build" ;;
+    *) fail_later "$row: the Wine prefix is not in the build folder $build" ;;
   esac
-  [ "$(ls -A "$shared")" = "$planted" ] || fail "$row: the run left files in the shared folder"
-  [ "$(ls -A "$foreign")" = lock ] || fail "$row: the run wrote into the foreign folder"
-  [ "$(cat "$foreign/lock")" = 'not yours' ] || fail "$row: the run wrote to the foreign lock file"
+  [ "$(ls -A "$shared")" = "$planted" ] || fail_later "$row: the run left files in the shared folder"
+  [ "$(ls -A "$foreign")" = lock ] || fail_later "$row: the run wrote into the foreign folder"
+  [ "$(cat "$foreign/lock")" = 'not yours' ] || fail_later "$row: the run wrote to the foreign lock file"
 done
 exit $status
