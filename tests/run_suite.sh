@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 
 # shellcheck disable=SC2046
-sh tests/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt)
+sh tests/lib/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt)
 
 for preset in default musl clang windows; do
   cmake --workflow --preset "$preset" --fresh

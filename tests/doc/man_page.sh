@@ -10,14 +10,10 @@
 set -u
 page=$1
 readme=$2
+. "$(dirname "$0")/../lib/common.sh"
 for tool in groff mandoc; do
-  command -v $tool >/dev/null || {
-    echo "SKIP: $tool is not installed (Debian: groff-base, mandoc)"
-    exit 77
-  }
+  command -v $tool >/dev/null || skip "$tool is not installed (Debian: groff-base, mandoc)"
 done
-
-. "$(dirname "$0")/../common.sh"
 
 groff -man -ww -z "$page" >"$tmp/groff" 2>&1 || fail_later "groff cannot render $page"
 mandoc -Tlint -Wwarning "$page" >>"$tmp/groff" 2>&1

@@ -26,7 +26,7 @@ tool=$2
 cache=$3
 readelf=$4
 
-. "$(dirname "$0")/../common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 case $boot in
   plain) append='' verdict=true ;;

@@ -12,15 +12,9 @@ cache=$2
 readelf=$3
 shift 3
 here=$(dirname "$0")
-command -v qemu-system-x86_64 >/dev/null || {
-  echo "SKIP: qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
-  exit 77
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-sh "$here/../build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
-"$readelf" -lW "$tmp/build/avx2check" | grep -q 'program interpreter' || {
-  echo "FAIL: the AVX2CHECK_STATIC=OFF build has no program interpreter" >&2
-  exit 1
-}
+. "$(dirname "$0")/../lib/common.sh"
+command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
+sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
+"$readelf" -lW "$tmp/build/avx2check" >"$tmp/headers"
+grep -q 'program interpreter' "$tmp/headers" || fail "the AVX2CHECK_STATIC=OFF build has no program interpreter"
 sh "$here/boot.sh" plain "$tmp/build/avx2check" "$cache" "$readelf"

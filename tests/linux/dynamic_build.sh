@@ -8,8 +8,7 @@ src=$1
 readelf=$2
 shift 2
 here=$(dirname "$0")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-sh "$here/../build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
+. "$(dirname "$0")/../lib/common.sh"
+sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
 sh "$here/inspect_elf.sh" "$readelf" "$tmp/build/avx2check" dynamic
-sh "$here/../e2e/run_binary.sh" output "$tmp/build/avx2check"
+sh "$here/../program/run.sh" output "$tmp/build/avx2check"

@@ -8,7 +8,7 @@ set -u
 readelf=$1
 exe=$2
 linkage=$3
-. "$(dirname "$0")/../common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 header=$("$readelf" -hW "$exe") || exit 1
 segments=$("$readelf" -lW "$exe")

@@ -10,10 +10,10 @@
 # Exits 77 when Clang or llvm-objdump is missing.
 set -u
 src=$1
+. "$(dirname "$0")/../lib/common.sh"
 clang=${2:-$(command -v clang++ || true)}
 if [ -z "$clang" ] || ! command -v "$clang" >/dev/null; then
-  echo "SKIP: Clang is not installed (Debian: clang)"
-  exit 77
+  skip "Clang is not installed (Debian: clang)"
 fi
 # The LLVM tools beside this Clang, else any on PATH.
 llvm_bin=$(dirname "$(readlink -f "$(command -v "$clang")")")
@@ -23,11 +23,8 @@ tool() {
 objdump=$(tool llvm-objdump)
 nm=$(tool llvm-nm)
 if [ -z "$objdump" ] || [ -z "$nm" ]; then
-  echo "SKIP: llvm-objdump or llvm-nm is not installed (Debian: llvm)"
-  exit 77
+  skip "llvm-objdump or llvm-nm is not installed (Debian: llvm)"
 fi
-
-. "$(dirname "$0")/../common.sh"
 
 # The flags the project gives its own code, and Release's optimisation.
 for source in registers readiness; do

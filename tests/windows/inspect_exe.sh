@@ -7,7 +7,7 @@
 set -u
 objdump=$1
 exe=$2
-. "$(dirname "$0")/../common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 headers=$("$objdump" -p "$exe") || {
   fail "$objdump cannot read $exe"

@@ -13,14 +13,10 @@ version=$2
 description=$3
 manifest_source=$4
 here=$(dirname "$0")
+. "$(dirname "$0")/../lib/common.sh"
 for tool in wrestool python3; do
-  command -v $tool >/dev/null || {
-    echo "SKIP: $tool is not installed (Debian: icoutils, python3)"
-    exit 77
-  }
+  command -v $tool >/dev/null || skip "$tool is not installed (Debian: icoutils, python3)"
 done
-
-. "$(dirname "$0")/../common.sh"
 compare() {  # $1 what, $2 expected, $3 decoded: sorted, order does not matter
   sort "$2" >"$2.sorted"
   sort "$3" >"$3.sorted"

@@ -15,7 +15,7 @@ set -u
 build=$1
 exe=$2
 shift 2
-. "$(dirname "$0")/../common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 mkdir "$tmp/bin"
 # wineserver answers that a server is up already, so wineboot is not run.

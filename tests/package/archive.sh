@@ -10,7 +10,7 @@ build=$1
 built=$2
 shift 2
 tool_entry=$1
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 for run in 1 2; do
   # A PE header's time stamp counts seconds: a tool written again while

@@ -15,13 +15,9 @@ consumer_source=$2
 version=$3
 shift 3
 # "$@" keeps the compiler and its flags; run runs a program under the runner.
-. "$(dirname "$0")/../runner_args.sh"
-command -v pkg-config >/dev/null || {
-  echo "SKIP: pkg-config is not installed (Debian: pkgconf)"
-  exit 77
-}
-
-. "$(dirname "$0")/../common.sh"
+. "$(dirname "$0")/../lib/runner_args.sh"
+. "$(dirname "$0")/../lib/common.sh"
+command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian: pkgconf)"
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
 mkdir -p "$tmp/moved/one/level/deeper"

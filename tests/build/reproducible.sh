@@ -9,17 +9,13 @@ src=$1
 built=$2
 shift 2
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/../lib/common.sh"
 copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
 mkdir -p "$copy"
 (cd "$src" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .)
 (cd "$copy" && tar -xf "$tmp/sources.tar")
 
-sh "$(dirname "$0")/build_tool.sh" "$copy" "$tmp/other-build" "$@"
+sh "$(dirname "$0")/../lib/build_tool.sh" "$copy" "$tmp/other-build" "$@"
 second=$(find "$tmp/other-build" -maxdepth 1 -name "$(basename "$built")")
 sha256sum "$built" "$second"
-cmp "$built" "$second" || {
-  echo "FAIL: two builds of the same sources differ" >&2
-  exit 1
-}
+cmp "$built" "$second" || fail "two builds of the same sources differ"

@@ -29,7 +29,7 @@ while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
 done
 [ "$#" -gt 0 ] && shift
 here=$(dirname "$0")
-. "$(dirname "$0")/common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 # 1. Predefined macros.
 macros() {
@@ -78,7 +78,7 @@ done
 echo "macros checked after $checked sets of flags: every -march $cxx knows, and$explicit"
 
 # 2. A build for a Haswell.
-CXXFLAGS="-O2 -march=haswell -mavx2" sh "$here/build_tool.sh" "$src" "$tmp/build" "$@"
+CXXFLAGS="-O2 -march=haswell -mavx2" sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@"
 # Lines of objdump's disassembly whose instruction begins (after any segment
 # or address-size prefix) with a VEX (c4, c5) or EVEX (62) prefix; in 64-bit
 # code these bytes begin nothing else. An instruction's line is its address
@@ -120,4 +120,4 @@ fi
 [ "$status" = 0 ] || exit 1
 
 [ -f "$tmp/build/avx2check.exe" ] && exit 0
-sh "$here/e2e/run_binary.sh" emulated "$tmp/build/avx2check" Nehalem false none
+sh "$here/../emulated/run.sh" "$tmp/build/avx2check" Nehalem false none

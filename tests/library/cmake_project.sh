@@ -18,10 +18,10 @@ src=$2
 build=$3
 shift 3
 
-. "$(dirname "$0")/../common.sh"
+. "$(dirname "$0")/../lib/common.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
-. "$(dirname "$0")/../runner_args.sh"
+. "$(dirname "$0")/../lib/runner_args.sh"
 
 case $mode in
   installed)
@@ -31,7 +31,7 @@ case $mode in
     echo "installed headers: $headers"
     [ "$headers" = "./avx2check/probe.h ./avx2check/probe.hpp " ] ||
       fail "only the public headers belong in include/"
-    quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
+    quiet cmake -S "$src/tests/library/consumer" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
       -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=BOTH
     grep -q "avx2check_DIR:PATH=$prefix/" "$tmp/consumer/CMakeCache.txt" ||
@@ -41,7 +41,7 @@ case $mode in
     ;;
   subdirectory)
     tool=$(exe_of "$build" avx2check)
-    quiet cmake -S "$src/tests/consumer" -B "$tmp/consumer" "$@" -DAVX2CHECK_SOURCE_DIR="$src"
+    quiet cmake -S "$src/tests/library/consumer" -B "$tmp/consumer" "$@" -DAVX2CHECK_SOURCE_DIR="$src"
     registered=$(cd "$tmp/consumer" && ctest -N | sed -n 's/^Total Tests: //p')
     [ "$registered" = 0 ] || fail "the subproject registered $registered tests of its own"
     expected_targets=

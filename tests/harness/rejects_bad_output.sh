@@ -2,15 +2,16 @@
 # Shows that the program tests fail when the tool misbehaves. Each row is a
 # stand-in for the tool: a small script that prints what the row says. The
 # program tests are added for every stand-in, as the suite adds them for the
-# tool (tests/program_tests.cmake), in a scratch project, and run with CTest;
+# tool (tests/lib/program_tests.cmake), in a scratch project, and run with CTest;
 # each must give the row's result.
 #
-#   rejects_bad_output.sh TESTS_DIR
+#   rejects_bad_output.sh TESTS_DIR GENERATOR
 #
 # Exit status: 0 every test gave the row's result, 1 otherwise.
 set -u
 tests=$1
-. "$(dirname "$0")/../common.sh"
+generator=$2
+. "$(dirname "$0")/../lib/common.sh"
 
 # The stand-ins sit in a folder whose name has a space. Those named .exe play
 # the Windows build (their line must end in CR LF) and run through a runner
@@ -58,7 +59,7 @@ mkdir "$project"
   echo 'cmake_minimum_required(VERSION 3.25)'
   echo 'project(stand_ins NONE)'
   echo 'enable_testing()'
-  echo "include(\"$tests/program_tests.cmake\")"
+  echo "include(\"$tests/lib/program_tests.cmake\")"
 } >"$project/CMakeLists.txt"
 : >"$tmp/expected"
 while read -r name plain with_args err status output arguments redirect loader; do
@@ -79,7 +80,7 @@ EOF
     "$name" "$arguments" "$name" "$redirect" "$name" "$loader" >>"$tmp/expected"
 done <"$tmp/rows"
 
-cmake -S "$project" -B "$project/build" >"$tmp/log" 2>&1 || {
+cmake -S "$project" -B "$project/build" -G "$generator" >"$tmp/log" 2>&1 || {
   cat "$tmp/log" >&2
   fail "the scratch project of stand-ins did not configure"
 }

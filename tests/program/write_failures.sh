@@ -11,12 +11,8 @@
 set -u
 bin=$1
 shift
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-command -v perl >/dev/null || {
-  echo "SKIP: no perl to set up the descriptors"
-  exit 77
-}
+. "$(dirname "$0")/../lib/common.sh"
+command -v perl >/dev/null || skip "no perl to set up the descriptors"
 
 # Sets up standard output as MODE says, runs the command with SIGPIPE and
 # SIGXFSZ at their default actions (as a shell leaves them), and exits with

@@ -11,7 +11,7 @@
 set -eu
 src=$1
 shift
-tmp=$(mktemp -d)
+. "$(dirname "$0")/../lib/common.sh"
 top="$tmp/a folder with spaces"
 copy=$top/avx2check
 build="$top/build folder"
@@ -22,7 +22,7 @@ stop_wine() {
     WINEPREFIX="$build/wine" wineserver -k 2>/dev/null || true
   fi
 }
-trap 'stop_wine; rm -rf "$tmp"' EXIT
+cleanup=stop_wine
 
 mkdir -p "$copy"
 (cd "$src" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .)
@@ -41,11 +41,7 @@ done
 log=$tmp/log
 if ! { cmake -S "$copy" -B "$build" "$@" >"$log" 2>&1 && cmake --build "$build" --parallel 4 >>"$log" 2>&1; }; then
   cat "$log" >&2
-  echo "FAIL: building the copy in '$top' did not succeed" >&2
-  exit 1
+  fail "building the copy in '$top' did not succeed"
 fi
 ctest --test-dir "$build" --exclude-regex '^build\.path_with_space$' --parallel 4 --output-on-failure \
-  --no-tests=error || {
-  echo "FAIL: the suite does not pass from '$top'" >&2
-  exit 1
-}
+  --no-tests=error || fail "the suite does not pass from '$top'"

@@ -1,0 +1,49 @@
+# Sourced by the test scripts: a scratch folder $tmp, removed when the script
+# ends, and the helpers they share. A script's exit status: 0 pass, 1 fail,
+# 77 skipped (what it needs is not here). Under CI=true nothing is skipped: a
+# test that cannot run fails, and says what is missing.
+
+fail() {  # ends the test as failed
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+skip() {  # ends the test as skipped, or as failed under CI
+  if [ "${CI:-}" = true ]; then
+    fail "cannot run under CI=true: $*"
+  fi
+  echo "SKIP: $*"
+  exit 77
+}
+
+# The scratch folder must be a new, empty folder that this script can write
+# to: with an unusable TMPDIR (TMPDIR=/proc, say) mktemp fails, and every
+# "$tmp/..." would name a file at the root instead.
+tmp=$(mktemp -d 2>/dev/null) && [ -n "$tmp" ] && [ -d "$tmp" ] && [ -w "$tmp" ] &&
+  [ -z "$(ls -A "$tmp")" ] || fail "cannot make a scratch folder in ${TMPDIR:-/tmp} (set TMPDIR to a writable folder)"
+case $tmp in
+  /*) ;;
+  *) tmp=$(cd "$tmp" && pwd) ;;
+esac
+cleanup=  # commands a script adds, run before the scratch folder goes
+trap 'eval "$cleanup"; rm -rf "$tmp"' EXIT
+
+quiet() {  # runs "$@" with its output kept for a failure report
+  "$@" >"$tmp/log" 2>&1 || {
+    cat "$tmp/log" >&2
+    fail "$* did not succeed"
+  }
+}
+
+exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME
+  if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
+}
+
+# For scripts that check many things and report every failure, not just the
+# first: fail_later records one and goes on; such a script ends with
+# exit $status.
+status=0
+fail_later() {
+  echo "FAIL: $*" >&2
+  status=1
+}

@@ -1,0 +1,49 @@
+# Sourced after common.sh by the scripts that run the tool and read its line.
+# Set $bin to the tool first: its line ends in CR LF when it is a Windows
+# build (.exe), in LF elsewhere.
+case $bin in
+  *.exe) eol='\r\n' ;;
+  *) eol='\n' ;;
+esac
+printf "%s$eol" '{"avx2_compatible":true}' >"$tmp/true"
+printf "%s$eol" '{"avx2_compatible":false}' >"$tmp/false"
+
+# Sets $verdict to the verdict held in file $1, or fails if the file is not
+# exactly one of the two lines.
+read_verdict() {
+  if cmp -s "$1" "$tmp/true"; then
+    verdict=true
+  elif cmp -s "$1" "$tmp/false"; then
+    verdict=false
+  else
+    echo "unexpected output bytes:" >&2
+    od -c "$1" >&2
+    fail "output is not exactly one verdict line"
+  fi
+}
+
+expect_quiet_success() {  # $1 exit status, $2 stderr file
+  [ "$1" = 0 ] || fail "exit status $1, expected 0"
+  [ -s "$2" ] && {
+    cat "$2" >&2
+    fail "something was written to standard error"
+  }
+  return 0
+}
+
+# What glibc's loader, run as "$@", says of x86-64-v3: "yes", "no", or "unknown".
+loader_reading() {
+  loader=/lib64/ld-linux-x86-64.so.2
+  [ -x "$loader" ] || {
+    echo unknown
+    return
+  }
+  "$@" "$loader" --help >"$tmp/loader" 2>/dev/null
+  if grep -q 'x86-64-v3 (supported' "$tmp/loader"; then
+    echo yes
+  elif grep -q 'x86-64-v3' "$tmp/loader"; then
+    echo no
+  else
+    echo unknown
+  fi
+}

@@ -1,0 +1,86 @@
+#!/bin/sh
+# Runs the built avx2check the way scripts run it and checks what it does.
+#
+#   run.sh CASE BINARY [RUNNER...]
+#
+# RUNNER..., if given, runs the tool (Wine for a Windows build); each of its
+# words comes as an argument of its own, so it may hold spaces.
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (what the case needs is not here).
+# Every check ends the script itself: none runs in a subshell or a pipeline.
+set -u
+
+case_name=$1
+bin=$2
+shift 2
+
+. "$(dirname "$0")/../lib/common.sh"
+. "$(dirname "$0")/../lib/verdict.sh"
+
+# The cases run the tool as "$@": RUNNER... BINARY.
+set -- "$@" "$bin"
+
+case $case_name in
+  output)
+    # Through a pipe, as a script reading the line would have it.
+    { "$@" 2>"$tmp/err"; echo $? >"$tmp/status"; } | cat >"$tmp/out"
+    expect_quiet_success "$(cat "$tmp/status")" "$tmp/err"
+    read_verdict "$tmp/out"
+    echo "verdict: $verdict"
+    ;;
+
+  arguments)
+    "$@" >"$tmp/plain" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/plain"
+    plain=$verdict
+    long=$(printf '%04000d' 0)
+    many=$(seq 1 300 | tr '\n' ' ')
+    set -f  # the argument lists below are split into words, never globbed
+    for args in "--help" "-h" "--version" "-v" "/?" "-" "--" "false" "true" \
+      '{"avx2_compatible":false}' "--json --pretty -q" "$long" "$many" "ünïcödé ★"; do
+      # shellcheck disable=SC2086
+      "$@" $args >"$tmp/out" 2>"$tmp/err" </dev/null
+      expect_quiet_success $? "$tmp/err"
+      read_verdict "$tmp/out"
+      [ "$verdict" = "$plain" ] || fail "arguments '$args' changed the verdict"
+    done
+    "$@" "" "" >"$tmp/out" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/out"
+    [ "$verdict" = "$plain" ] || fail "empty arguments changed the verdict"
+    ;;
+
+  redirect)
+    printf 'left over from an earlier run, longer than any verdict line\n' >"$tmp/file"
+    "$@" >"$tmp/file" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/file"
+    [ "$(wc -l <"$tmp/file")" -eq 1 ] || fail "file holds more than one line"
+    ;;
+
+  agrees_with_loader)
+    "$@" >"$tmp/out" 2>"$tmp/err"
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/out"
+    reading=$(loader_reading)
+    # The loader's x86-64-v3 also demands CMPXCHG16B and LAHF/SAHF.
+    flags=$(grep -m 1 '^flags' /proc/cpuinfo 2>/dev/null)
+    has_v2_extras=no
+    case " $flags " in *" cx16 "*" lahf_lm "*) has_v2_extras=yes ;; esac
+    echo "avx2check: $verdict; loader x86-64-v3: $reading; cx16 and lahf_lm: $has_v2_extras"
+    case $reading in
+      yes) [ "$verdict" = true ] || fail "the loader finds x86-64-v3 supported" ;;
+      no)
+        [ "$has_v2_extras" = yes ] || skip "without cx16 or lahf_lm the loader's reading says nothing"
+        [ "$verdict" = false ] || fail "the loader finds x86-64-v3 unsupported"
+        ;;
+      *) skip "no glibc loader report on this system" ;;
+    esac
+    ;;
+
+  *)
+    fail "unknown case $case_name"
+    ;;
+esac
+exit 0
