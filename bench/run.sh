@@ -16,7 +16,7 @@ sh tests/lib/ensure_packages.sh $packages
 
 targets="avx2check avx2check_empty avx2check_floor avx2check_interleave avx2check_cpuid_cost"
 for preset in default musl; do
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DAVX2CHECK_BUILD_BENCH=ON >/dev/null
   # shellcheck disable=SC2086
   cmake --build --preset "$preset" --target $targets >/dev/null
 done
