@@ -4,7 +4,7 @@
 # real tool; harness/rejects_bad_output.sh adds them for stand-ins that
 # misbehave, and checks that they fail.
 function(add_program_tests prefix tool)
-  set(cases output arguments redirect)
+  set(cases output arguments redirect stdin)
   if(NOT WIN32)
     list(APPEND cases agrees_with_loader)
   endif()
