@@ -5,7 +5,9 @@
 # misbehave, and checks that they fail.
 function(add_program_tests prefix tool)
   set(cases output arguments redirect stdin)
-  if(NOT WIN32)
+  # glibc's loader, run natively, reads this machine's processor: the one a
+  # native build runs on, and a Windows build that Wine runs on a Linux host.
+  if(NOT WIN32 OR CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND cases agrees_with_loader)
   endif()
   foreach(case IN LISTS cases)

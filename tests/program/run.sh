@@ -94,6 +94,8 @@ case $case_name in
     "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
     expect_quiet_success $? "$tmp/err"
     read_verdict "$tmp/out"
+    # The loader runs natively, never under the runner: Wine runs a Windows
+    # build on this same processor and kernel.
     reading=$(loader_reading)
     # The loader's x86-64-v3 also demands CMPXCHG16B and LAHF/SAHF.
     flags=$(grep -m 1 '^flags' /proc/cpuinfo 2>/dev/null)

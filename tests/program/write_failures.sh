@@ -73,7 +73,7 @@ stdout_closed          any
 all_three_closed       any
 stdout_read_only       any
 stdout_full_device     any
-broken_pipe            posix
+broken_pipe            any
 closed_socket          posix
 full_nonblocking_pipe  posix
 file_size_limit        posix
