@@ -22,7 +22,11 @@ if [ -z "$wine" ]; then
   exit 127
 fi
 WINEDEBUG=-all
-WINEDLLOVERRIDES="mscoree,mshtml="  # no offers to install .NET or a browser engine
+# No offers to install .NET or a browser engine (mscoree, mshtml), and no
+# debugger: Wine starts winedbg on a program that crashes, which writes its
+# dump into the program's standard output and may keep a pipe there open
+# after the program is gone. Without it a crash is a plain non-zero exit.
+WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 HOME=${HOME:-$(dirname "$WINEPREFIX")}  # Wine wants one, and CI may not set it
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES HOME
 mkdir -p "$WINEPREFIX"

@@ -21,28 +21,31 @@ mkdir "$dir"
 printf '#!/bin/sh\nexec sh "$@"\n' >"$dir/run it.sh"
 
 # Output columns are printf formats in which T and F stand for the true and
-# false lines, "-" for nothing at all and "=" for "as without arguments".
+# false lines, "-" for nothing at all and "=" for "as without arguments". A
+# stand-in with "yes" under "reads stdin" reads some of its standard input.
 # Result columns: pass, fail, or "-" where the answer depends on this
 # machine (agrees_with_loader compares a well-formed verdict with it).
 rows='
-# stand-in                   stdout                          with arguments  stderr    status  output  arguments  redirect  agrees_with_loader
-  right                      T\n                             =               -         0       pass    pass       pass      -
-  right_false                F\n                             =               -         0       pass    pass       pass      -
-  right.exe                  T\r\n                           =               -         0       pass    pass       pass      -
-  junk_after_the_line        T\r\njunk\n                     =               -         0       fail    fail       fail      fail
-  no_line_end                T                               =               -         0       fail    fail       fail      fail
-  a_second_line              T\nT\n                          =               -         0       fail    fail       fail      fail
-  cr_lf_on_linux             T\r\n                           =               -         0       fail    fail       fail      fail
-  lf_on_windows.exe          T\n                             =               -         0       fail    fail       fail      fail
-  nothing                    -                               =               -         0       fail    fail       fail      fail
-  bare_word                  true\n                          =               -         0       fail    fail       fail      fail
-  json_with_a_space          {"avx2_compatible":\040true}\n  =               -         0       fail    fail       fail      fail
-  noise_on_stderr            T\n                             =               note\n    0       fail    fail       fail      fail
-  noise_on_stderr.exe        T\r\n                           =               note\r\n  0       fail    fail       fail      fail
-  exit_status_1              T\n                             =               -         1       fail    fail       fail      fail
-  exit_status_3.exe          T\r\n                           =               -         3       fail    fail       fail      fail
-  verdict_follows_arguments  T\n                             F\n             -         0       pass    fail       pass      -
-  junk_with_arguments        F\n                             F\njunk\n       -         0       pass    fail       pass      -
+# stand-in                   stdout                          with arguments  stderr    status  reads stdin  output  arguments  redirect  stdin  agrees_with_loader
+  right                      T\n                             =               -         0       no           pass    pass       pass      pass   -
+  right_false                F\n                             =               -         0       no           pass    pass       pass      pass   -
+  right.exe                  T\r\n                           =               -         0       no           pass    pass       pass      pass   -
+  junk_after_the_line        T\r\njunk\n                     =               -         0       no           fail    fail       fail      fail   fail
+  no_line_end                T                               =               -         0       no           fail    fail       fail      fail   fail
+  a_second_line              T\nT\n                          =               -         0       no           fail    fail       fail      fail   fail
+  cr_lf_on_linux             T\r\n                           =               -         0       no           fail    fail       fail      fail   fail
+  lf_on_windows.exe          T\n                             =               -         0       no           fail    fail       fail      fail   fail
+  nothing                    -                               =               -         0       no           fail    fail       fail      fail   fail
+  bare_word                  true\n                          =               -         0       no           fail    fail       fail      fail   fail
+  json_with_a_space          {"avx2_compatible":\040true}\n  =               -         0       no           fail    fail       fail      fail   fail
+  noise_on_stderr            T\n                             =               note\n    0       no           fail    fail       fail      fail   fail
+  noise_on_stderr.exe        T\r\n                           =               note\r\n  0       no           fail    fail       fail      fail   fail
+  exit_status_1              T\n                             =               -         1       no           fail    fail       fail      fail   fail
+  exit_status_3.exe          T\r\n                           =               -         3       no           fail    fail       fail      fail   fail
+  verdict_follows_arguments  T\n                             F\n             -         0       no           pass    fail       pass      pass   -
+  junk_with_arguments        F\n                             F\njunk\n       -         0       no           pass    fail       pass      pass   -
+  reads_stdin                T\n                             =               -         0       yes          pass    pass       pass      fail   -
+  reads_stdin.exe            T\r\n                           =               -         0       yes          pass    pass       pass      fail   -
 '
 
 expand() {  # a row's output column as a printf format
@@ -62,10 +65,15 @@ mkdir "$project"
   echo "include(\"$tests/lib/program_tests.cmake\")"
 } >"$project/CMakeLists.txt"
 : >"$tmp/expected"
-while read -r name plain with_args err status output arguments redirect loader; do
+while read -r name plain with_args err status reads output arguments redirect stdin loader; do
   [ "$with_args" = = ] && with_args=$plain
+  case $reads in
+    yes) read_stdin='head -c 100 >/dev/null' ;;
+    *) read_stdin=: ;;
+  esac
   cat >"$dir/$name" <<EOF
 #!/bin/sh
+$read_stdin
 if [ \$# -eq 0 ]; then printf '$(expand "$plain")'; else printf '$(expand "$with_args")'; fi
 printf '$(expand "$err")' >&2
 exit $status
@@ -76,8 +84,8 @@ EOF
     *) runner= ;;
   esac
   echo "add_program_tests($name \"$dir/$name\" $runner)" >>"$project/CMakeLists.txt"
-  printf '%s.output %s\n%s.arguments %s\n%s.redirect %s\n%s.agrees_with_loader %s\n' "$name" "$output" \
-    "$name" "$arguments" "$name" "$redirect" "$name" "$loader" >>"$tmp/expected"
+  printf '%s.output %s\n%s.arguments %s\n%s.redirect %s\n%s.stdin %s\n%s.agrees_with_loader %s\n' "$name" "$output" \
+    "$name" "$arguments" "$name" "$redirect" "$name" "$stdin" "$name" "$loader" >>"$tmp/expected"
 done <"$tmp/rows"
 
 cmake -S "$project" -B "$project/build" -G "$generator" >"$tmp/log" 2>&1 || {

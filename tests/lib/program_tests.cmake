@@ -4,8 +4,10 @@
 # real tool; harness/rejects_bad_output.sh adds them for stand-ins that
 # misbehave, and checks that they fail.
 function(add_program_tests prefix tool)
-  set(cases output arguments redirect)
-  if(NOT WIN32)
+  set(cases output arguments redirect stdin)
+  # glibc's loader, run natively, reads this machine's processor: the one a
+  # native build runs on, and a Windows build that Wine runs on a Linux host.
+  if(NOT WIN32 OR CMAKE_HOST_SYSTEM_NAME STREQUAL "Linux")
     list(APPEND cases agrees_with_loader)
   endif()
   foreach(case IN LISTS cases)

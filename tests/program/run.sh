@@ -8,6 +8,8 @@
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (what the case needs is not here).
 # Every check ends the script itself: none runs in a subshell or a pipeline.
+# Standard input is /dev/null wherever a case is not about it, so that a tool
+# that reads it does not wait on whatever the suite was started from.
 set -u
 
 case_name=$1
@@ -23,29 +25,30 @@ set -- "$@" "$bin"
 case $case_name in
   output)
     # Through a pipe, as a script reading the line would have it.
-    { "$@" 2>"$tmp/err"; echo $? >"$tmp/status"; } | cat >"$tmp/out"
+    { "$@" 2>"$tmp/err" </dev/null; echo $? >"$tmp/status"; } | cat >"$tmp/out"
     expect_quiet_success "$(cat "$tmp/status")" "$tmp/err"
     read_verdict "$tmp/out"
     echo "verdict: $verdict"
     ;;
 
   arguments)
-    "$@" >"$tmp/plain" 2>"$tmp/err"
+    "$@" >"$tmp/plain" 2>"$tmp/err" </dev/null
     expect_quiet_success $? "$tmp/err"
     read_verdict "$tmp/plain"
     plain=$verdict
     long=$(printf '%04000d' 0)
     many=$(seq 1 300 | tr '\n' ' ')
     set -f  # the argument lists below are split into words, never globbed
+    # shellcheck disable=SC2089
     for args in "--help" "-h" "--version" "-v" "/?" "-" "--" "false" "true" \
       '{"avx2_compatible":false}' "--json --pretty -q" "$long" "$many" "ünïcödé ★"; do
-      # shellcheck disable=SC2086
+      # shellcheck disable=SC2086,SC2090
       "$@" $args >"$tmp/out" 2>"$tmp/err" </dev/null
       expect_quiet_success $? "$tmp/err"
       read_verdict "$tmp/out"
       [ "$verdict" = "$plain" ] || fail "arguments '$args' changed the verdict"
     done
-    "$@" "" "" >"$tmp/out" 2>"$tmp/err"
+    "$@" "" "" >"$tmp/out" 2>"$tmp/err" </dev/null
     expect_quiet_success $? "$tmp/err"
     read_verdict "$tmp/out"
     [ "$verdict" = "$plain" ] || fail "empty arguments changed the verdict"
@@ -53,16 +56,46 @@ case $case_name in
 
   redirect)
     printf 'left over from an earlier run, longer than any verdict line\n' >"$tmp/file"
-    "$@" >"$tmp/file" 2>"$tmp/err"
+    "$@" >"$tmp/file" 2>"$tmp/err" </dev/null
     expect_quiet_success $? "$tmp/err"
     read_verdict "$tmp/file"
     [ "$(wc -l <"$tmp/file")" -eq 1 ] || fail "file holds more than one line"
     ;;
 
-  agrees_with_loader)
-    "$@" >"$tmp/out" 2>"$tmp/err"
+  stdin)
+    # Standard input is never read: a pipe keeps every byte in it, and a file
+    # its offset, for whoever reads on after the tool.
+    seq 1 2000 >"$tmp/input"
+    size=$(wc -c <"$tmp/input")
+    # A pipe holding all its bytes, and no writer left, before the tool
+    # starts: a tool that reads finds them, and then the end, so it never
+    # waits. Opened for both, the fifo lets the read end open without
+    # waiting; what is written fits in a Linux pipe's buffer (64 KiB).
+    mkfifo "$tmp/fifo" || fail "cannot make a fifo in $tmp"
+    exec 3<>"$tmp/fifo" 4<"$tmp/fifo"
+    cat "$tmp/input" >&3
+    exec 3>&-
+    "$@" <&4 4<&- >"$tmp/out" 2>"$tmp/err"
     expect_quiet_success $? "$tmp/err"
     read_verdict "$tmp/out"
+    cat <&4 >"$tmp/left"
+    exec 4<&-
+    cmp -s "$tmp/input" "$tmp/left" ||
+      fail "the tool took $((size - $(wc -c <"$tmp/left"))) of the $size bytes in a pipe on its standard input"
+    # A file shares its offset with the shell that opened it.
+    { "$@" >"$tmp/out" 2>"$tmp/err"; code=$?; cat >"$tmp/left"; } <"$tmp/input"
+    expect_quiet_success $code "$tmp/err"
+    read_verdict "$tmp/out"
+    cmp -s "$tmp/input" "$tmp/left" ||
+      fail "the tool moved the offset of a file on its standard input by $((size - $(wc -c <"$tmp/left"))) bytes"
+    ;;
+
+  agrees_with_loader)
+    "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
+    expect_quiet_success $? "$tmp/err"
+    read_verdict "$tmp/out"
+    # The loader runs natively, never under the runner: Wine runs a Windows
+    # build on this same processor and kernel.
     reading=$(loader_reading)
     # The loader's x86-64-v3 also demands CMPXCHG16B and LAHF/SAHF.
     flags=$(grep -m 1 '^flags' /proc/cpuinfo 2>/dev/null)

@@ -6,8 +6,8 @@
 #
 #   write_failures.sh BINARY [RUNNER...]
 #
-# Exit status: 0 every row passed, 1 a row failed, 77 perl (which sets up the
-# descriptors) is not here.
+# Exit status: 0 every row passed, 1 a row failed or did not report, 77 perl
+# (which sets up the descriptors) is not here.
 set -u
 bin=$1
 shift
@@ -73,38 +73,41 @@ stdout_closed          any
 all_three_closed       any
 stdout_read_only       any
 stdout_full_device     any
-broken_pipe            posix
+broken_pipe            any
 closed_socket          posix
 full_nonblocking_pipe  posix
 file_size_limit        posix
 "
 
-failed=0
-echo "$rows" | while read -r row where; do
-  [ -n "$row" ] || continue
+# The rows come on descriptor 3, which no run of the tool gets, and each run
+# has /dev/null as standard input unless its row closes that: a tool that
+# reads standard input takes no rows away, and every row must report.
+printf '%s\n' "$rows" | grep . >"$tmp/rows"
+: >"$tmp/reported"
+while read -r row where <&3; do
   if [ "$where" = posix ] && [ "$platform" != posix ]; then
-    echo "$row: not a $platform case"
-    continue
-  fi
-  if [ "$row" = stdout_full_device ] && ! [ -w /dev/full ]; then
-    echo "$row: no /dev/full here"
-    continue
-  fi
-  : >"$tmp/err"
-  # The row runs in a subshell of its own, so a row that closes descriptors
-  # leaves this loop's alone.
-  (run_row "$row" "$@")
-  status=$?
-  result=pass
-  if [ "$status" != 0 ]; then
-    result="FAIL: exit status $status, expected 0"
-  elif [ -s "$tmp/err" ]; then
-    result="FAIL: wrote to standard error: $(cat "$tmp/err")"
-  elif [ "$row" = file_size_limit ] && [ -s "$tmp/file" ]; then
-    result="FAIL: the file over the size limit was written to"
+    result="not a $platform case"
+  elif [ "$row" = stdout_full_device ] && ! [ -w /dev/full ]; then
+    result="no /dev/full here"
+  else
+    : >"$tmp/err"
+    # The row runs in a subshell of its own, so a row that closes descriptors
+    # leaves this loop's alone.
+    (run_row "$row" "$@") </dev/null 3<&-
+    code=$?
+    result=pass
+    if [ "$code" != 0 ]; then
+      result="FAIL: exit status $code, expected 0"
+    elif [ -s "$tmp/err" ]; then
+      result="FAIL: wrote to standard error: $(cat "$tmp/err")"
+    elif [ "$row" = file_size_limit ] && [ -s "$tmp/file" ]; then
+      result="FAIL: the file over the size limit was written to"
+    fi
   fi
   echo "$row: $result"
-  case $result in FAIL*) echo failed >"$tmp/failed" ;; esac
-done
-[ -e "$tmp/failed" ] && failed=1
-exit $failed
+  case $result in FAIL*) status=1 ;; esac
+  echo "$row" >>"$tmp/reported"
+done 3<"$tmp/rows"
+awk '{ print $1 }' "$tmp/rows" | cmp -s - "$tmp/reported" ||
+  fail_later "not every row reported; reported: $(tr '\n' ' ' <"$tmp/reported")"
+exit $status
