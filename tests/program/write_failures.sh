@@ -7,7 +7,7 @@
 #   write_failures.sh BINARY [RUNNER...]
 #
 # Exit status: 0 every row passed, 1 a row failed, 77 perl (which sets up the
-# descriptors) is not here.
+# descriptors) or /dev/full is not here (and no row failed).
 set -u
 bin=$1
 shift
@@ -79,7 +79,6 @@ full_nonblocking_pipe  posix
 file_size_limit        posix
 "
 
-failed=0
 echo "$rows" | while read -r row where; do
   [ -n "$row" ] || continue
   if [ "$where" = posix ] && [ "$platform" != posix ]; then
@@ -87,7 +86,8 @@ echo "$rows" | while read -r row where; do
     continue
   fi
   if [ "$row" = stdout_full_device ] && ! [ -w /dev/full ]; then
-    echo "$row: no /dev/full here"
+    echo "$row: not run: no /dev/full here"
+    echo "$row: no /dev/full here" >>"$tmp/not_run"
     continue
   fi
   : >"$tmp/err"
@@ -106,5 +106,7 @@ echo "$rows" | while read -r row where; do
   echo "$row: $result"
   case $result in FAIL*) echo failed >"$tmp/failed" ;; esac
 done
-[ -e "$tmp/failed" ] && failed=1
-exit $failed
+[ -e "$tmp/failed" ] && exit 1
+# Every row that could run passed; one that could not is a skip.
+[ -e "$tmp/not_run" ] && skip "$(cat "$tmp/not_run")"
+exit 0
