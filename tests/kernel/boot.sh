@@ -65,7 +65,10 @@ mkdir -p "$cache" || fail "cannot make the kernel cache $cache"
 (
   flock 9
   [ -s "$kernel" ] && exit 0
-  work=$(mktemp -d "$cache/fetch.XXXXXX") || exit 1
+  work=$(mktemp -d "$cache/fetch.XXXXXX") && [ -d "$work" ] || {
+    echo "cannot make a folder in the kernel cache $cache" >&2
+    exit 1
+  }
   # Only the kernel image is kept: the package's modules are never needed.
   if (cd "$work" && apt-get download "$package") >"$work/log" 2>&1; then
     dpkg-deb --fsys-tarfile "$work"/*.deb | tar -x -C "$work" ./boot &&
@@ -82,7 +85,7 @@ mkdir -p "$cache" || fail "cannot make the kernel cache $cache"
 case $? in
   0) ;;
   77) skip "apt-get download $package did not succeed" ;;
-  *) fail "could not unpack $package into $cache" ;;
+  *) fail "could not fetch and unpack $package into $cache" ;;
 esac
 
 # The initramfs: the tool as /init and, for a dynamic build, its program
@@ -90,7 +93,7 @@ esac
 # another, each at its own path. The kernel's built-in initramfs already
 # holds /dev/console.
 root=$tmp/root
-mkdir "$root"
+mkdir "$root" || fail "cannot make $root"
 cp "$tool" "$root/init" || fail "cannot copy $tool"
 
 is_x86_64_elf() {
