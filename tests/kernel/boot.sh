@@ -15,10 +15,17 @@
 #
 # The kernel is the package linux-image-amd64 depends on, fetched with
 # apt-get download and unpacked (never installed) into KERNEL_CACHE, once
-# for every boot and every build that shares that folder.
+# for every boot and every build that shares that folder, and kept there
+# under its exact package name and version.
+#
+# What is pinned: the 6.1 series, Debian 12's kernel (linux-image-6.1.0-N-amd64,
+# version 6.1.x), whose messages the checks below read. What cannot be: the
+# ABI number N and the stable update x, which follow apt's lists, since the
+# archive keeps only its current kernel; the test prints which it booted, and
+# checks that the kernel's own banner names that very package version.
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (no qemu-system-x86_64, no cpio,
-# or the kernel package cannot be had).
+# or Debian 12's kernel package cannot be had).
 set -u
 
 boot=$1
@@ -46,12 +53,22 @@ package=$(apt-cache depends linux-image-amd64 2>/dev/null |
   sed -n 's/^ *Depends: \(linux-image-[^ ]*\).*/\1/p' | head -n 1)
 [ -n "$package" ] || skip "apt knows no linux-image-amd64 (apt-get update first)"
 version=$(apt-cache show --no-all-versions "$package" 2>/dev/null | sed -n 's/^Version: //p' | head -n 1)
+[ -n "$version" ] || skip "apt knows no version of $package"
+case $package/$version in
+  linux-image-6.1.0-*-amd64/6.1.*) ;;
+  *) skip "apt offers $package $version, not Debian 12's 6.1 kernel that these boots are written for" ;;
+esac
+echo "kernel: $package $version"
+release=${package#linux-image-}
 kernel=$cache/${package}_$version/vmlinuz
 mkdir -p "$cache" || fail "cannot make the kernel cache $cache"
 (
   flock 9
   [ -s "$kernel" ] && exit 0
-  work=$(mktemp -d "$cache/fetch.XXXXXX") || exit 1
+  work=$(mktemp -d "$cache/fetch.XXXXXX") && [ -d "$work" ] || {
+    echo "cannot make a folder in the kernel cache $cache" >&2
+    exit 1
+  }
   # Only the kernel image is kept: the package's modules are never needed.
   if (cd "$work" && apt-get download "$package") >"$work/log" 2>&1; then
     dpkg-deb --fsys-tarfile "$work"/*.deb | tar -x -C "$work" ./boot &&
@@ -68,16 +85,15 @@ mkdir -p "$cache" || fail "cannot make the kernel cache $cache"
 case $? in
   0) ;;
   77) skip "apt-get download $package did not succeed" ;;
-  *) fail "could not unpack $package into $cache" ;;
+  *) fail "could not fetch and unpack $package into $cache" ;;
 esac
-echo "kernel: $package $version"
 
 # The initramfs: the tool as /init and, for a dynamic build, its program
 # interpreter and every shared library it needs, directly or through
 # another, each at its own path. The kernel's built-in initramfs already
 # holds /dev/console.
 root=$tmp/root
-mkdir "$root"
+mkdir "$root" || fail "cannot make $root"
 cp "$tool" "$root/init" || fail "cannot copy $tool"
 
 is_x86_64_elf() {
@@ -144,6 +160,14 @@ tr -d '\r' <"$tmp/console" >"$tmp/log"
   cat "$tmp/log" "$tmp/qemu-err" >&2
   fail "qemu-system-x86_64 exited with status $status (124: still running after 120 s)"
 }
+
+# The kernel that booted: its banner names its release and Debian version.
+banner=$(sed -n 's/.*\] \(Linux version .*\)/\1/p' "$tmp/log" | head -n 1)
+echo "booted: ${banner:-no banner}"
+case $banner in
+  "Linux version $release "*" Debian $version "*) ;;
+  *) fail "the kernel's banner does not name $release and Debian $version" ;;
+esac
 
 # What the kernel said about the register state it enabled.
 grep 'x86/fpu: ' "$tmp/log" | sed 's/^\[ *[0-9.]*\] //'

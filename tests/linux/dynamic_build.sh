@@ -1,8 +1,11 @@
 #!/bin/sh
 # Builds avx2check with AVX2CHECK_STATIC=OFF in a scratch folder, then
-# inspects it and checks its output like the default build's.
+# inspects it, checks its output like the default build's, and that the
+# loader made its RELRO pages read-only.
 #
 #   dynamic_build.sh SOURCE_DIR READELF CMAKE_ARGS...
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (no gdb).
 set -eu
 src=$1
 readelf=$2
@@ -12,3 +15,4 @@ here=$(dirname "$0")
 sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
 sh "$here/inspect_elf.sh" "$readelf" "$tmp/build/avx2check" dynamic
 sh "$here/../program/run.sh" output "$tmp/build/avx2check"
+sh "$here/run_time_relro.sh" "$readelf" "$tmp/build/avx2check" read-only

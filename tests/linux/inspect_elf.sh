@@ -1,7 +1,8 @@
 #!/bin/sh
-# Inspects the built Linux avx2check: an x86-64 PIE (ASLR), full RELRO,
-# a non-executable stack, and either static (no loader, no shared
-# libraries) or dynamic as configured.
+# Inspects the built Linux avx2check's header: an x86-64 PIE (ASLR), a
+# RELRO segment and BIND_NOW (what the start-up does with them at run time
+# is run_time_relro.sh's to check), a non-executable stack, and either
+# static (no loader, no shared libraries) or dynamic as configured.
 #
 #   inspect_elf.sh READELF EXE static|dynamic
 set -u

@@ -7,7 +7,7 @@
 #   write_failures.sh BINARY [RUNNER...]
 #
 # Exit status: 0 every row passed, 1 a row failed or did not report, 77 perl
-# (which sets up the descriptors) is not here.
+# (which sets up the descriptors) or /dev/full is not here (and no row failed).
 set -u
 bin=$1
 shift
@@ -88,7 +88,8 @@ while read -r row where <&3; do
   if [ "$where" = posix ] && [ "$platform" != posix ]; then
     result="not a $platform case"
   elif [ "$row" = stdout_full_device ] && ! [ -w /dev/full ]; then
-    result="no /dev/full here"
+    result="not run: no /dev/full here"
+    echo "$row: no /dev/full here" >>"$tmp/not_run"
   else
     : >"$tmp/err"
     # The row runs in a subshell of its own, so a row that closes descriptors
@@ -110,4 +111,7 @@ while read -r row where <&3; do
 done 3<"$tmp/rows"
 awk '{ print $1 }' "$tmp/rows" | cmp -s - "$tmp/reported" ||
   fail_later "not every row reported; reported: $(tr '\n' ' ' <"$tmp/reported")"
-exit $status
+[ "$status" = 0 ] || exit "$status"
+# Every row that could run passed; one that could not is a skip.
+[ -e "$tmp/not_run" ] && skip "$(cat "$tmp/not_run")"
+exit 0

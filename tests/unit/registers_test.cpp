@@ -7,6 +7,7 @@
 #include <string>
 
 #include "avx2check/probe.hpp"
+#include "cannot_run_here.hpp"
 #include "readiness.hpp"
 
 namespace avx2check::detail {
@@ -30,7 +31,7 @@ TEST(Registers, SubLeafReachesTheProcessor) {
   // the XSAVE area. Sub-leaf 0 answers with a bitmap and a total size instead.
   if (static_cast<std::int32_t>(read_cpuid(0, 0).eax) < 0xD ||
       (read_cpuid(1, 0).ecx & leaf1_ecx_avx) == 0) {
-    GTEST_SKIP() << "this processor has no AVX state to describe";
+    AVX2CHECK_CANNOT_RUN_HERE("this processor has no AVX state to describe");
   }
   const cpuid_regs avx_state = read_cpuid(0xD, 2);
   EXPECT_EQ(avx_state.eax, 256u);
@@ -39,7 +40,7 @@ TEST(Registers, SubLeafReachesTheProcessor) {
 
 TEST(Registers, Xcr0IsASubsetOfWhatLeafDOffers) {
   if ((read_cpuid(1, 0).ecx & leaf1_ecx_xgetbv_usable) != leaf1_ecx_xgetbv_usable) {
-    GTEST_SKIP() << "the operating system has not enabled XGETBV here";
+    AVX2CHECK_CANNOT_RUN_HERE("the operating system has not enabled XGETBV here");
   }
   const std::uint64_t xcr0 = read_xcr0();
   const cpuid_regs offered = read_cpuid(0xD, 0);
