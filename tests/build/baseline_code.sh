@@ -29,6 +29,7 @@ while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
 done
 [ "$#" -gt 0 ] && shift
 here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 # 1. Predefined macros.
@@ -112,7 +113,9 @@ fi
 }
 # shellcheck disable=SC2086
 vex_lines $scanned >"$tmp/vex"
-echo "scanned for VEX and EVEX instructions:" $(for f in $scanned; do basename "$f"; done)
+names=
+for f in $scanned; do names="$names $(basename "$f")"; done
+echo "scanned for VEX and EVEX instructions:$names"
 if [ -s "$tmp/vex" ]; then
   head -n 20 "$tmp/vex" >&2
   fail_later "$(wc -l <"$tmp/vex") VEX or EVEX instructions in code built for plain x86-64"

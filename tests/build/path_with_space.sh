@@ -11,6 +11,7 @@
 set -eu
 src=$1
 shift
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 top="$tmp/a folder with spaces"
 copy=$top/avx2check

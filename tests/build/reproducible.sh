@@ -9,6 +9,7 @@ src=$1
 built=$2
 shift 2
 
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
 mkdir -p "$copy"

@@ -9,6 +9,7 @@ set -eu
 src=$1
 shift
 here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 printf '#warning "a warning the test put here"\n' >"$tmp/warn.h"
 CXXFLAGS="-include $tmp/warn.h"

@@ -10,6 +10,7 @@
 set -u
 page=$1
 readme=$2
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 for tool in groff mandoc; do
   command -v $tool >/dev/null || skip "$tool is not installed (Debian: groff-base, mandoc)"

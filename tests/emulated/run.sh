@@ -9,7 +9,9 @@
 set -u
 bin=$1 model=$2 expected=$3 cross_check=$4
 
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"

@@ -11,6 +11,7 @@
 set -u
 tests=$1
 generator=$2
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 # The stand-ins sit in a folder whose name has a space. Those named .exe play

@@ -7,6 +7,7 @@
 set -eu
 build=$1
 shift
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 DESTDIR=$tmp/root quiet cmake --install "$build" --prefix /usr

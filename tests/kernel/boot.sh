@@ -33,6 +33,7 @@ tool=$2
 cache=$3
 readelf=$4
 
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 case $boot in

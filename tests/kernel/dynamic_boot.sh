@@ -12,6 +12,7 @@ cache=$2
 readelf=$3
 shift 3
 here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
 sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the test scripts: a scratch folder $tmp, removed when the script
 # ends, and the helpers they share. A script's exit status: 0 pass, 1 fail,
 # 77 skipped (what it needs is not here). Under CI=true nothing is skipped: a
@@ -42,7 +43,9 @@ exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_
 # For scripts that check many things and report every failure, not just the
 # first: fail_later records one and goes on; such a script ends with
 # exit $status.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 status=0
+# shellcheck disable=SC2034 # likewise
 fail_later() {
   echo "FAIL: $*" >&2
   status=1

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the scripts that take "ARGUMENT... [-- RUNNER...]": leaves the
 # arguments before "--" in "$@", and defines run, which runs its arguments
 # under RUNNER... (Wine for a Windows build). Each word of the runner comes as

@@ -1,6 +1,8 @@
+# shellcheck shell=sh
 # Sourced after common.sh by the scripts that run the tool and read its line.
 # Set $bin to the tool first: its line ends in CR LF when it is a Windows
 # build (.exe), in LF elsewhere.
+: "${bin:?set bin before sourcing verdict.sh}" "${tmp:?source common.sh before verdict.sh}"
 case $bin in
   *.exe) eol='\r\n' ;;
   *) eol='\n' ;;
@@ -11,6 +13,7 @@ printf "%s$eol" '{"avx2_compatible":false}' >"$tmp/false"
 # Sets $verdict to the verdict held in file $1, or fails if the file is not
 # exactly one of the two lines.
 read_verdict() {
+  # shellcheck disable=SC2034 # read by the scripts that source this file
   if cmp -s "$1" "$tmp/true"; then
     verdict=true
   elif cmp -s "$1" "$tmp/false"; then

@@ -18,9 +18,11 @@ src=$2
 build=$3
 shift 3
 
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
+# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
 . "$(dirname "$0")/../lib/runner_args.sh"
 
 case $mode in

@@ -11,6 +11,7 @@ src=$1
 readelf=$2
 shift 2
 here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
 sh "$here/inspect_elf.sh" "$readelf" "$tmp/build/avx2check" dynamic

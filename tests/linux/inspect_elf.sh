@@ -9,6 +9,7 @@ set -u
 readelf=$1
 exe=$2
 linkage=$3
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 header=$("$readelf" -hW "$exe") || exit 1

@@ -10,6 +10,7 @@ build=$1
 built=$2
 shift 2
 tool_entry=$1
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 for run in 1 2; do

@@ -16,7 +16,9 @@ case_name=$1
 bin=$2
 shift 2
 
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 
 # The cases run the tool as "$@": RUNNER... BINARY.
@@ -39,7 +41,7 @@ case $case_name in
     long=$(printf '%04000d' 0)
     many=$(seq 1 300 | tr '\n' ' ')
     set -f  # the argument lists below are split into words, never globbed
-    # shellcheck disable=SC2089
+    # shellcheck disable=SC2089,SC2090 # the JSON argument's quotes are its own bytes
     for args in "--help" "-h" "--version" "-v" "/?" "-" "--" "false" "true" \
       '{"avx2_compatible":false}' "--json --pretty -q" "$long" "$many" "ünïcödé ★"; do
       # shellcheck disable=SC2086,SC2090

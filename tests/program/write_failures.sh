@@ -11,6 +11,7 @@
 set -u
 bin=$1
 shift
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 command -v perl >/dev/null || skip "no perl to set up the descriptors"
 

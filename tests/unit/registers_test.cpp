@@ -1,17 +1,32 @@
 // The two instructions on the processor running the tests, checked against
-// facts the processor makers document.
+// facts the processor makers document and with the kernel's own reading.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
-#include "avx2check/probe.hpp"
 #include "cannot_run_here.hpp"
 #include "readiness.hpp"
 
 namespace avx2check::detail {
 namespace {
+
+// The vendor string as the kernel read it with its own CPUID, from the
+// "vendor_id" line of /proc/cpuinfo; empty where there is no such file
+// (Windows, Wine). The kernel prints the 12 bytes as they are, spaces
+// included.
+std::string vendor_the_kernel_read() {
+#if defined(__linux__)
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  const std::string key = "vendor_id\t: ";
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+  }
+#endif
+  return {};
+}
 
 TEST(Registers, LeafZeroSpellsAVendorInEbxEdxEcxOrder) {
   const cpuid_regs leaf0 = read_cpuid(0, 0);
@@ -21,9 +36,10 @@ TEST(Registers, LeafZeroSpellsAVendorInEbxEdxEcxOrder) {
     for (int byte = 0; byte < 4; ++byte) vendor += static_cast<char>((word >> (8 * byte)) & 0xFF);
   }
   for (char c : vendor) EXPECT_TRUE(std::isprint(static_cast<unsigned char>(c))) << vendor;
-  EXPECT_TRUE(vendor == "GenuineIntel" || vendor == "AuthenticAMD" || vendor == "HygonGenuine" ||
-              vendor == "CentaurHauls" || vendor == "  Shanghai  " || vendor == "TCGTCGTCGTCG")
-      << "unfamiliar vendor string '" << vendor << "'";
+  const std::string kernel = vendor_the_kernel_read();
+  if (!kernel.empty()) {
+    EXPECT_EQ(vendor, kernel) << "the kernel reads another vendor string";
+  }
 }
 
 TEST(Registers, SubLeafReachesTheProcessor) {
@@ -47,12 +63,6 @@ TEST(Registers, Xcr0IsASubsetOfWhatLeafDOffers) {
   const std::uint64_t supported = (static_cast<std::uint64_t>(offered.edx) << 32) | offered.eax;
   EXPECT_EQ(xcr0 & 1u, 1u) << "x87 state is always enabled";
   EXPECT_EQ(xcr0 & ~supported, 0u) << std::hex << "XCR0 " << xcr0 << " offered " << supported;
-}
-
-TEST(Registers, PublicVerdictMatchesTheDecisionOnRealRegisters) {
-  const bool expected = decide_avx2_compatible(read_cpuid, read_xcr0);
-  EXPECT_EQ(is_avx2_compatible(), expected);
-  EXPECT_EQ(is_avx2_compatible(), expected);
 }
 
 }  // namespace

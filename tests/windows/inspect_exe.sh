@@ -7,6 +7,7 @@
 set -u
 objdump=$1
 exe=$2
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 headers=$("$objdump" -p "$exe") || {

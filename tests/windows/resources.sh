@@ -13,6 +13,7 @@ version=$2
 description=$3
 manifest_source=$4
 here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 for tool in wrestool python3; do
   command -v $tool >/dev/null || skip "$tool is not installed (Debian: icoutils, python3)"

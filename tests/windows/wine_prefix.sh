@@ -15,6 +15,7 @@ set -u
 build=$1
 exe=$2
 shift 2
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 mkdir "$tmp/bin"
