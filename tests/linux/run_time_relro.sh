@@ -17,6 +17,7 @@ set -u
 readelf=$1
 exe=$2
 expected=$3
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
 case $expected in

@@ -16,6 +16,7 @@ set -u
 tool=$1
 program=$2
 shift 2
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 command -v timeout >/dev/null || skip "no timeout command (Debian: coreutils)"
 
