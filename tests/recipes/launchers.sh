@@ -76,6 +76,8 @@ rows='
   no_line_end       T               0              baseline     -
   other_line_end    TO              0              baseline     -
   true_then_fails   TE              3              baseline     -
+  junk_line_first   xOT             0              baseline     -
+  odd_quote         {"avx2_compatible":tru"}E  0  baseline     -
   true_then_killed  TE              killed         baseline     linux
   not_a_program     TE              not_a_program  baseline     -
   missing           -               missing        baseline     -
