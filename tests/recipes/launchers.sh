@@ -113,8 +113,7 @@ set_up() {  # the recipe's folder for a row: $1 writes, $2 status
     *:not_a_program) printf "$(expand "$1")" >"$tool" ;;
     *)
       if [ "$windows" = yes ]; then
-        cp "$stand_in" "$tool"
-        { echo "$2"; printf "$(expand "$1")"; } >"$dir/avx2check.reply"
+        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(expand "$1")"; } >"$tool"
       else
         {
           echo '#!/bin/sh'
