@@ -34,7 +34,7 @@ if [ "$windows" = yes ]; then
   [ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
 else
   if [ -n "$runner" ] && ! run --version >/dev/null 2>&1; then
-    skip "$runner does not start (Debian: python3)"
+    skip "the interpreter for $name does not start (Debian: python3)"
   fi
   "$bin" >"$tmp/answer" 2>"$tmp/err"
   answer_status=$?
