@@ -1,0 +1,120 @@
+#!/bin/sh
+# Builds examples/installer.nsi with makensis around the built tool and around
+# stand-ins for it, runs each installer silently under Wine into a folder of
+# its choosing, and checks which build of myapp it installed.
+#
+#   installer.sh INSTALLER_NSI TOOL STAND_IN -- RUNNER...
+#
+# STAND_IN is tests/recipes/stand_in.cpp built for Windows; RUNNER... is Wine.
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (makensis or Wine is not here).
+set -u
+script=$1
+bin=$2
+stand_in=$3
+shift 3
+. "$(dirname "$0")/../lib/common.sh"
+. "$(dirname "$0")/../lib/runner_args.sh"
+. "$(dirname "$0")/../lib/verdict.sh"
+
+command -v makensis >/dev/null || skip "makensis is not installed (Debian: nsis)"
+run "$bin" >"$tmp/answer" 2>"$tmp/err"
+answer_status=$?
+[ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
+expect_quiet_success "$answer_status" "$tmp/err"
+read_verdict "$tmp/answer"
+case $verdict in
+  true) by_the_tool=v3 ;;
+  *) by_the_tool=baseline ;;
+esac
+echo "the built tool says $verdict"
+
+# The installer is built in a folder whose name has a space, and installs
+# into another. NSIS takes everything after /D= up to the end of the command
+# line, unquoted: Wine joins its arguments with single spaces, and quotes any
+# that holds one, so the folder goes in as one argument a word.
+dir="$tmp/installer folder"
+install="$tmp/install folder"
+windows_install=Z:$(printf '%s' "$install" | tr / '\\')
+
+# The two builds: copies of the stand-in, told apart by a line at their end.
+payload() { cat "$stand_in" && echo "build $1"; }
+
+# What the tool writes: T the true line, F the false line, E CR LF, L a lone
+# LF, U the true line in capitals, "-" nothing at all. "not_a_program" is
+# text named avx2check.exe, which nsExec cannot start; "missing" no
+# avx2check.exe, which makensis must refuse.
+rows='
+# case              writes     status         picks
+  the_built_tool    (itself)   0              by_the_tool
+  true_line         TE         0              v3
+  false_line        FE         0              baseline
+  nothing           -          0              baseline
+  true_then_junk    TEjunkE    0              baseline
+  no_line_end       T          0              baseline
+  lf_line_end       TL         0              baseline
+  upper_case        UE         0              baseline
+  true_then_fails   TE         3              baseline
+  not_a_program     TE         not_a_program  baseline
+  missing           -          missing        no_installer
+'
+
+expand() {  # a row's "writes" column as a printf format
+  case $1 in
+    -) ;;
+    *) printf '%s' "$1" | sed 's/T/{"avx2_compatible":true}/g; s/F/{"avx2_compatible":false}/g; s/E/\\r\\n/g; s/L/\\n/g; s/U/{"AVX2_COMPATIBLE":TRUE}/g' ;;
+  esac
+}
+
+printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+while read -r row writes exits picks; do
+  [ "$picks" = by_the_tool ] && picks=$by_the_tool
+  rm -rf "$dir" "$install"
+  mkdir "$dir"
+  cp "$script" "$dir/"
+  payload v3 >"$dir/myapp-x86-64-v3.exe"
+  payload baseline >"$dir/myapp-x86-64.exe"
+  case $writes:$exits in
+    '(itself)':*) cp "$bin" "$dir/avx2check.exe" ;;
+    *:missing) ;;
+    *:not_a_program) printf "$(expand "$writes")" >"$dir/avx2check.exe" ;;
+    *)
+      { cat "$stand_in" && echo "<<avx2check stand-in reply>>$exits" && printf "$(expand "$writes")"; } \
+        >"$dir/avx2check.exe"
+      ;;
+  esac
+
+  (cd "$dir" && makensis -V2 "$(basename "$script")") </dev/null >"$tmp/log" 2>&1
+  built=$?
+  if [ "$picks" = no_installer ]; then
+    if [ "$built" = 0 ]; then
+      fail_later "$row: makensis built an installer without avx2check.exe"
+    else
+      echo "$row: makensis refused, as it must"
+    fi
+    continue
+  fi
+  if [ "$built" != 0 ]; then
+    cat "$tmp/log" >&2
+    fail_later "$row: makensis did not build the installer"
+    continue
+  fi
+
+  set -f
+  # shellcheck disable=SC2086 # one argument a word of the folder, on purpose
+  run "$dir/myapp-setup.exe" /S /D=$windows_install </dev/null >"$tmp/out" 2>&1
+  installed=$?
+  set +f
+  payload "$picks" >"$tmp/expected"
+  if [ "$installed" != 0 ]; then
+    cat "$tmp/out" >&2
+    fail_later "$row: the installer exited $installed"
+  elif [ "$(ls -A "$install" 2>/dev/null)" != myapp.exe ]; then
+    fail_later "$row: the install folder holds '$(ls -A "$install" 2>/dev/null | tr '\n' ' ')', not just myapp.exe"
+  elif ! cmp -s "$install/myapp.exe" "$tmp/expected"; then
+    fail_later "$row: myapp.exe is not the $picks build"
+  else
+    echo "$row: the $picks build was installed, as it must"
+  fi
+done <"$tmp/rows"
+exit $status

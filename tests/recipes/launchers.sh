@@ -1,0 +1,162 @@
+#!/bin/sh
+# Runs a launcher recipe from examples/ (launch.sh, launch.py or launch.cmd)
+# as its users run it, beside the built tool and beside stand-ins for it, and
+# checks which build of myapp it starts, with what arguments, and that the
+# exit status comes back.
+#
+#   launchers.sh RECIPE TOOL [STAND_IN] [-- RUNNER...]
+#
+# RUNNER... runs the recipe: python3 for launch.py, Wine for launch.cmd. For
+# launch.cmd, STAND_IN is tests/recipes/stand_in.cpp built for Windows, which
+# plays the tool and both builds of myapp; elsewhere they are shell scripts.
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (Python or Wine is not here).
+set -u
+recipe=$1
+bin=$2
+shift 2
+. "$(dirname "$0")/../lib/common.sh"
+. "$(dirname "$0")/../lib/runner_args.sh"
+. "$(dirname "$0")/../lib/verdict.sh"
+stand_in=${1:-}
+
+case $recipe in
+  *.cmd) windows=yes exe=.exe eol='\r\n' other_eol='\n' ;;
+  *) windows=no exe='' eol='\n' other_eol='\r\n' ;;
+esac
+name=$(basename "$recipe")
+
+# The real tool's own answer, which its row must follow; on Windows it runs
+# under the recipe's runner, Wine, too.
+if [ "$windows" = yes ]; then
+  run "$bin" >"$tmp/answer" 2>"$tmp/err"
+  answer_status=$?
+  [ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
+else
+  if [ -n "$runner" ] && ! run --version >/dev/null 2>&1; then
+    skip "the interpreter for $name does not start (Debian: python3)"
+  fi
+  "$bin" >"$tmp/answer" 2>"$tmp/err"
+  answer_status=$?
+fi
+expect_quiet_success "$answer_status" "$tmp/err"
+read_verdict "$tmp/answer"
+case $verdict in
+  true) by_the_tool=v3 ;;
+  *) by_the_tool=baseline ;;
+esac
+echo "the built tool says $verdict"
+
+# The recipe sits in a folder whose name has a space and runs from another
+# one, so it must find its programs by its own folder.
+dir="$tmp/recipe folder"
+elsewhere=$tmp/elsewhere
+mkdir "$elsewhere"
+if [ "$windows" = yes ]; then
+  # A batch file that runs the recipe the way Windows wants a quoted path with
+  # quoted arguments run (cmd /c strips the outermost quotes). Wine's "call"
+  # loses a batch file's exit code, so this goes through a second cmd.
+  printf '@cmd /c ""%%~dp0..\\recipe folder\\%s" %%*"\r\n@exit /b %%errorlevel%%\r\n' "$name" \
+    >"$elsewhere/caller.cmd"
+fi
+
+# What writes T (the true line), F (the false line), E (the line end of this
+# platform), O (the other platform's line end); "-" is nothing at all. Exit
+# status "killed" is a SIGKILL after writing, "not_a_program" a tool that is
+# not a program (a file without the execute bit on Linux, text named .exe
+# on Windows), "missing" no tool at all. Rows for Linux alone say so.
+rows='
+# case              writes          status         picks        only_on
+  the_built_tool    (itself)        0              by_the_tool  -
+  true_line         TE              0              v3           -
+  false_line        FE              0              baseline     -
+  nothing           -               0              baseline     -
+  true_then_junk    TEjunkE         0              baseline     -
+  true_then_blank   TEE             0              baseline     -
+  no_line_end       T               0              baseline     -
+  other_line_end    TO              0              baseline     -
+  true_then_fails   TE              3              baseline     -
+  junk_line_first   xOT             0              baseline     -
+  odd_quote         {"avx2_compatible":tru"}E  0  baseline     -
+  true_then_killed  TE              killed         baseline     linux
+  not_a_program     TE              not_a_program  baseline     -
+  missing           -               missing        baseline     -
+'
+
+expand() {  # a row's "writes" column as a printf format
+  case $1 in
+    -) ;;
+    *) printf '%s' "$1" | sed "s/T/{\"avx2_compatible\":true}/g; s/F/{\"avx2_compatible\":false}/g; s/E/$(printf '%s' "$eol" | sed 's/\\/\\\\/g')/g; s/O/$(printf '%s' "$other_eol" | sed 's/\\/\\\\/g')/g" ;;
+  esac
+}
+
+myapp() {  # a shell stand-in for build $1 of myapp, in file $2
+  printf '#!/bin/sh\necho %s\nfor arg do echo "[$arg]"; done\nexit "$1"\n' "$1" >"$2"
+  chmod +x "$2"
+}
+
+set_up() {  # the recipe's folder for a row: $1 writes, $2 status
+  rm -rf "$dir"
+  mkdir "$dir"
+  cp "$recipe" "$dir/"
+  tool=$dir/avx2check$exe
+  if [ "$windows" = yes ]; then
+    cp "$stand_in" "$dir/myapp-x86-64-v3.exe"
+    cp "$stand_in" "$dir/myapp-x86-64.exe"
+  else
+    myapp myapp-x86-64-v3 "$dir/myapp-x86-64-v3"
+    myapp myapp-x86-64 "$dir/myapp-x86-64"
+  fi
+  case $1:$2 in
+    '(itself)':*) cp "$bin" "$tool" ;;
+    *:missing) ;;
+    *:not_a_program) printf "$(expand "$1")" >"$tool" ;;
+    *)
+      if [ "$windows" = yes ]; then
+        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(expand "$1")"; } >"$tool"
+      else
+        {
+          echo '#!/bin/sh'
+          echo "printf '$(expand "$1")'"
+          if [ "$2" = killed ]; then echo 'kill -KILL $$'; else echo "exit $2"; fi
+        } >"$tool"
+        chmod +x "$tool"
+      fi
+      ;;
+  esac
+}
+
+# The first argument is the exit status the stand-ins for myapp give.
+set -- 5 "two words" "" tail
+for arg do printf '[%s]\n' "$arg"; done >"$tmp/arguments"
+
+printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+while read -r row writes exits picks only_on; do
+  [ "$only_on" = linux ] && [ "$windows" = yes ] && continue
+  [ "$picks" = by_the_tool ] && picks=$by_the_tool
+  case $picks in
+    v3) build=myapp-x86-64-v3 ;;
+    *) build=myapp-x86-64 ;;
+  esac
+  set_up "$writes" "$exits"
+  if [ "$windows" = yes ]; then
+    (cd "$elsewhere" && run cmd /c caller.cmd "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
+  else
+    (cd "$elsewhere" && run "$dir/$name" "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
+  fi
+  got_status=$?
+  { echo "$build"; cat "$tmp/arguments"; } >"$tmp/expected"
+  tr -d '\r' <"$tmp/out" >"$tmp/got"
+  if ! cmp -s "$tmp/got" "$tmp/expected"; then
+    fail_later "$row: expected $build to run with the arguments, got:"
+    cat "$tmp/got" >&2
+  elif [ "$got_status" != 5 ]; then
+    fail_later "$row: $build ran, but the exit status is $got_status, not its 5"
+  elif [ -s "$tmp/err" ]; then
+    fail_later "$row: $build ran, but something was written to standard error:"
+    cat "$tmp/err" >&2
+  else
+    echo "$row: $build ran, as it must"
+  fi
+done <"$tmp/rows"
+exit $status
