@@ -13,8 +13,11 @@ script=$1
 bin=$2
 stand_in=$3
 shift 3
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
 . "$(dirname "$0")/../lib/runner_args.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 
 command -v makensis >/dev/null || skip "makensis is not installed (Debian: nsis)"

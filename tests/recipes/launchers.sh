@@ -15,8 +15,11 @@ set -u
 recipe=$1
 bin=$2
 shift 2
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
 . "$(dirname "$0")/../lib/runner_args.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 stand_in=${1:-}
 
