@@ -12,6 +12,9 @@ set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER gcc)
 
 set(musl_specs "\"-specs=${CMAKE_CURRENT_LIST_DIR}/musl-static-pie.specs\"")
+# For the project: every compile and link reads the driver file, and is done
+# again when it changes.
+set(AVX2CHECK_TOOLCHAIN_INPUTS ${CMAKE_CURRENT_LIST_DIR}/musl-static-pie.specs)
 set(CMAKE_C_FLAGS_INIT "${musl_specs}")
 set(CMAKE_CXX_FLAGS_INIT "${musl_specs} -nostdinc++")
 
