@@ -92,9 +92,11 @@ rerun_macros() {  # rerun_macros RECORD
   exec 3<&-
   (cd "$dir" && "$@" -dM -E 2>"$tmp/cxx.err")
 }
-shipped=$(find "$src/probe/src" -name '*.cpp' | sort)
-shipped="$shipped $src/app/main.cpp"
-for source in $shipped; do
+{
+  find "$src/probe/src" -name '*.cpp' | sort
+  echo "$src/app/main.cpp"
+} >"$tmp/shipped"
+while IFS= read -r source; do
   source=$(realpath "$source")
   record=$(grep -lFx "$source" "$tmp/records"/compile.* 2>/dev/null | head -n 1) || true
   [ -n "$record" ] || {
@@ -111,9 +113,9 @@ for source in $shipped; do
   found=$(grep -Fx -f "$tmp/extensions" "$tmp/source.names" || true)
   # shellcheck disable=SC2086
   [ -z "$found" ] || fail_later "$source is compiled with extensions beyond SSE2:" $found
-done
+done <"$tmp/shipped"
 echo "compile commands checked for $(wc -l <"$tmp/extensions") extension macros:" \
-  "$(for f in $shipped; do basename "$f"; done | tr '\n' ' ')"
+  "$(sed 's|.*/||' "$tmp/shipped" | tr '\n' ' ')"
 
 # 2. The code built for a Haswell.
 # Lines of objdump's disassembly whose instruction begins (after any segment
