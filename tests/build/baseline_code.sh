@@ -3,53 +3,44 @@
 # is plain x86-64 whatever CXXFLAGS ask for, so that it runs, and answers
 # false, on processors without AVX.
 #
-#   baseline_code.sh SOURCE_DIR OBJDUMP CXX SCAN SHIPPING_FLAGS... -- CMAKE_ARGS...
+#   baseline_code.sh SOURCE_DIR OBJDUMP CXX SCAN -- CMAKE_ARGS...
 #
 # SCAN is "executable" where the whole executable must be plain x86-64 (Windows,
 # musl) or "objects" where only our own objects can be (static glibc).
 #
-# 1. CXX given SHIPPING_FLAGS after any -march it knows, or after explicit
-#    extension flags, predefines exactly the macros of plain x86-64: its
-#    macros name every extension it may use.
-# 2. A scratch build with CXXFLAGS for a Haswell holds no VEX or EVEX
-#    instruction, in our own objects (a static glibc tool also carries the C
-#    library's AVX2 routines, chosen at run time) or anywhere in a Windows or
-#    musl executable; and under qemu-x86_64 -cpu Nehalem, which has no AVX, the
-#    Linux tool still answers false (skipped without qemu-user).
+# A scratch build is made with CXXFLAGS for a Haswell and every extension flag
+# that CXX takes, and every compile command in it is written down as it ran.
+# 1. Each shipped source's own command, run again with -dM -E, defines no
+#    extension macro beyond SSE2: none of those that a Haswell and those flags
+#    add to the macros of plain x86-64, which name every extension the
+#    compiler may use.
+# 2. The build holds no VEX or EVEX instruction, in our own objects (a static
+#    glibc tool also carries the C library's AVX2 routines, chosen at run time)
+#    or anywhere in a Windows or musl executable; and under qemu-x86_64 -cpu
+#    Nehalem, which has no AVX, the Linux tool still answers false (skipped
+#    without qemu-user).
 set -eu
 src=$1
 objdump=$2
 cxx=$3
 scan=$4
 shift 4
-flags=
-while [ "$#" -gt 0 ] && [ "$1" != -- ]; do
-  flags="$flags $1"
-  shift
-done
-[ "$#" -gt 0 ] && shift
+[ "${1:-}" = -- ] && shift
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
-# 1. Predefined macros.
+# The macros of an empty translation unit, sorted: macros FLAGS...
 macros() {
-  # shellcheck disable=SC2086
   "$cxx" "$@" -dM -E -x c++ - </dev/null 2>"$tmp/cxx.err" | sort
+}
+names() {
+  sed -n 's/^#define \([A-Za-z0-9_]*\).*/\1/p' | sort -u
 }
 plain=$(macros -march=x86-64 -mtune=generic)
 [ -n "$plain" ] || {
   cat "$tmp/cxx.err" >&2
   fail "$cxx cannot preprocess for plain x86-64"
-}
-case $("$cxx" --version 2>/dev/null) in
-  *clang*) cpus=$("$cxx" --target=x86_64-linux-gnu -print-supported-cpus 2>&1 |
-    sed -n '/^Available CPUs/,/^Use /p' | sed '1d;$d' | awk '{ print $1 }') ;;
-  *) cpus=$("$cxx" -Q --help=target 2>/dev/null |
-    sed -n '/Known valid arguments for -march= option:/{n;p;}') ;;
-esac
-[ -n "$cpus" ] || {
-  fail "$cxx lists no CPU models"
 }
 # Extension flags that distributions and x86-64-v3/v4 builds set, and those
 # of every extension the compiler may use on its own, as far as CXX knows them.
@@ -61,25 +52,73 @@ for flag in -mavx2 -mavx512f -mavx512bw -mavx512vl -mavxvnni -mfma -mf16c -mbmi 
     explicit="$explicit $flag"
   fi
 done
-echo "$plain" >"$tmp/plain"
-checked=0
-for before in "" $(for cpu in $cpus; do echo "-march=$cpu"; done) "-march=haswell$explicit"; do
-  # shellcheck disable=SC2086
-  macros $before $flags >"$tmp/got"
-  checked=$((checked + 1))
-  cmp -s "$tmp/plain" "$tmp/got" && continue
-  if [ -s "$tmp/got" ]; then
-    changed=$(diff "$tmp/plain" "$tmp/got" | sed -n 's/^[<>] #define \([^ ]*\).*/\1/p' | sort -u)
-    fail_later "after '${before:-nothing}' the shipping flags leave $cxx off plain x86-64:" $changed
-  else
-    cat "$tmp/cxx.err" >&2
-    fail_later "$cxx rejects '$before$flags'"
-  fi
-done
-echo "macros checked after $checked sets of flags: every -march $cxx knows, and$explicit"
+haswell="-march=haswell$explicit"
+# What those flags add to plain x86-64, and the extensions beyond SSE2 by
+# name whatever this compiler calls them: no shipped compile may define any.
+echo "$plain" | names >"$tmp/plain.names"
+# shellcheck disable=SC2086
+macros $haswell | names >"$tmp/haswell.names"
+{
+  comm -13 "$tmp/plain.names" "$tmp/haswell.names"
+  for name in SSE3 SSSE3 SSE4_1 SSE4_2 SSE4A AVX AVX2 AVX512F BMI BMI2 FMA FMA4 F16C LZCNT MOVBE \
+    POPCNT XSAVE; do
+    echo "__${name}__"
+  done
+} | sort -u >"$tmp/extensions"
 
-# 2. A build for a Haswell.
-CXXFLAGS="-O2 -march=haswell -mavx2" sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@"
+mkdir "$tmp/records"
+launcher="sh;$(cd "$here" && pwd)/record_compile.sh;$tmp/records"
+CXXFLAGS="-O2 $haswell" sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" \
+  "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
+
+# 1. The macros of each shipped source's compile command, run again with
+# -dM -E in place of its output options.
+rerun_macros() {  # rerun_macros RECORD
+  exec 3<"$1"
+  read -r _ <&3
+  read -r dir <&3
+  set --
+  drop=
+  while IFS= read -r arg <&3; do
+    if [ -n "$drop" ]; then
+      drop=
+      continue
+    fi
+    case $arg in
+      -o | -MF | -MT | -MQ) drop=yes ;;
+      -c | -MD | -MMD) ;;
+      *) set -- "$@" "$arg" ;;
+    esac
+  done
+  exec 3<&-
+  (cd "$dir" && "$@" -dM -E 2>"$tmp/cxx.err")
+}
+{
+  find "$src/probe/src" -name '*.cpp' | sort
+  echo "$src/app/main.cpp"
+} >"$tmp/shipped"
+while IFS= read -r source; do
+  source=$(realpath "$source")
+  record=$(grep -lFx "$source" "$tmp/records"/compile.* 2>/dev/null | head -n 1) || true
+  [ -n "$record" ] || {
+    fail_later "no compile of $source was recorded in the scratch build"
+    continue
+  }
+  rerun_macros "$record" >"$tmp/macros" || true
+  names <"$tmp/macros" >"$tmp/source.names"
+  [ -s "$tmp/source.names" ] || {
+    cat "$tmp/cxx.err" >&2
+    fail_later "the compile command of $source, run again with -dM -E, gave no macros"
+    continue
+  }
+  found=$(grep -Fx -f "$tmp/extensions" "$tmp/source.names" || true)
+  # shellcheck disable=SC2086
+  [ -z "$found" ] || fail_later "$source is compiled with extensions beyond SSE2:" $found
+done <"$tmp/shipped"
+echo "compile commands checked for $(wc -l <"$tmp/extensions") extension macros:" \
+  "$(sed 's|.*/||' "$tmp/shipped" | tr '\n' ' ')"
+
+# 2. The code built for a Haswell.
 # Lines of objdump's disassembly whose instruction begins (after any segment
 # or address-size prefix) with a VEX (c4, c5) or EVEX (62) prefix; in 64-bit
 # code these bytes begin nothing else. An instruction's line is its address
@@ -113,9 +152,7 @@ fi
 }
 # shellcheck disable=SC2086
 vex_lines $scanned >"$tmp/vex"
-names=
-for f in $scanned; do names="$names $(basename "$f")"; done
-echo "scanned for VEX and EVEX instructions:$names"
+echo "scanned for VEX and EVEX instructions:" "$(for f in $scanned; do basename "$f"; done | tr '\n' ' ')"
 if [ -s "$tmp/vex" ]; then
   head -n 20 "$tmp/vex" >&2
   fail_later "$(wc -l <"$tmp/vex") VEX or EVEX instructions in code built for plain x86-64"
