@@ -20,7 +20,7 @@ command=$(grep -E '^git archive ' "$src/README.md" || true)
 [ "$(printf '%s\n' "$command" | grep -c .)" = 1 ] || fail "README.md gives no one git archive command"
 echo "README.md: $command"
 case $command in
-  *" --prefix=avx2check-$version/ "*" -o avx2check-$version.tar.gz "*) ;;
+  *" --prefix=avx2check-$version/ "*"-o avx2check-$version.tar.gz "*) ;;
   *) fail "README.md's git archive command does not make avx2check-$version.tar.gz with avx2check-$version/ at its top" ;;
 esac
 
