@@ -4,7 +4,9 @@ empty C program linked each way, a floor program that only makes the exit
 system call, and the ways a script could ask the same question on Linux.
 
 Prints one table and the targets, each met or not. Instruction counts come
-from callgrind and repeat exactly. Wall times come from interleaved cycles:
+from callgrind and repeat exactly: every program measured runs with the same
+small environment, MEASURED_ENV, whatever this script's own holds (musl's
+start-up walks the environment, so its size would show in the counts). Wall times come from interleaved cycles:
 every cycle runs each program once, in an order that rotates, so each ratio
 is taken between runs made side by side in time and the machine's drift
 cancels; the median of those per-cycle ratios decides a target, and its
@@ -23,6 +25,7 @@ import sys
 import tempfile
 
 LOADER = "/lib64/ld-linux-x86-64.so.2"
+MEASURED_ENV = {"PATH": "/usr/bin:/bin", "LC_ALL": "C"}
 WARMUP_CYCLES = 50
 
 
@@ -38,6 +41,8 @@ def parse_args():
     p.add_argument("--cycles", type=int, default=4000, help="interleaved cycles")
     p.add_argument("--peer-runs", type=int, default=100, help="hyperfine runs per peer per round")
     p.add_argument("--peer-rounds", type=int, default=3, help="hyperfine rounds for the peers")
+    p.add_argument("--instructions-only", action="store_true",
+                   help="print the instruction counts alone (a few seconds; no timing)")
     return p.parse_args()
 
 
@@ -59,18 +64,19 @@ def peers():
         rows.append(("ld.so --help piped to grep, in sh -c",
                      ["sh", "-c", f"{LOADER} --help | grep -q 'x86-64-v3 (supported'"]))
     rows.append(("grep -q avx2 /proc/cpuinfo", ["grep", "-q", "avx2", "/proc/cpuinfo"]))
-    python = shutil.which("python3")
-    if python:
-        rows.append(("python3 -c (reads /proc/cpuinfo)",
-                     [python, "-c",
-                      "import sys; sys.exit('avx2' not in open('/proc/cpuinfo').read())"]))
+    # This very interpreter: a python3 found on PATH may be a wrapper script
+    # that the measured programs' small environment does not serve.
+    rows.append(("python3 -c (reads /proc/cpuinfo)",
+                 [os.path.realpath(sys.executable), "-c",
+                  "import sys; sys.exit('avx2' not in open('/proc/cpuinfo').read())"]))
     return rows
 
 
 def instructions(argv):
     """Instructions executed by one whole run, as callgrind counts them."""
     out = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null"] + argv,
-                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False)
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=False,
+                         env=MEASURED_ENV)
     match = re.search(r"Collected\s*:\s*(\d+)", out.stderr)
     if not match:
         sys.exit(f"callgrind gave no count for {argv}:\n{out.stderr}")
@@ -82,7 +88,7 @@ def peak_rss_kib(argv, repeat=5):
     seen = []
     for _ in range(repeat):
         out = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, text=True, check=False)
+                             stderr=subprocess.PIPE, text=True, check=False, env=MEASURED_ENV)
         seen.append(int(out.stderr.strip().splitlines()[-1]))
     return statistics.median(seen)
 
@@ -98,7 +104,7 @@ def stripped_size(path):
 def interleaved_cycles(interleave, paths, cycles):
     """Per cycle, each program's wall time in seconds, warm-up cycles dropped."""
     out = subprocess.run([interleave, str(cycles + WARMUP_CYCLES)] + paths, capture_output=True,
-                         text=True, check=True).stdout
+                         text=True, check=True, env=MEASURED_ENV).stdout
     rows = [[int(ns) / 1e9 for ns in line.split()] for line in out.splitlines()]
     return rows[WARMUP_CYCLES:]
 
@@ -121,7 +127,8 @@ def peer_walls(tool, rows, rounds, runs):
                    "--export-json", result, "-n", "tool", shlex.quote(tool)]
             for label, argv in rows:
                 cmd += ["-n", label, shlex.join(argv)]
-            subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True,
+                           env=MEASURED_ENV)
             with open(result, encoding="utf-8") as f:
                 medians = {e["command"]: e["median"] for e in json.load(f)["results"]}
             for label, _ in rows:
@@ -147,10 +154,12 @@ def machine():
 
 def main():
     args = parse_args()
-    for tool in ("valgrind", "hyperfine", "strip"):
-        if not shutil.which(tool):
-            sys.exit(f"{tool} is needed (Debian: {'binutils' if tool == 'strip' else tool})")
-    if not os.access("/usr/bin/time", os.X_OK):
+    # The tools are looked up in the measured programs' PATH, as they run there.
+    for tool in ("valgrind",) if args.instructions_only else ("valgrind", "hyperfine", "strip"):
+        if not shutil.which(tool, path=MEASURED_ENV["PATH"]):
+            sys.exit(f"{tool} is needed in {MEASURED_ENV['PATH']} "
+                     f"(Debian: {'binutils' if tool == 'strip' else tool})")
+    if not args.instructions_only and not os.access("/usr/bin/time", os.X_OK):
         sys.exit("GNU time is needed (Debian: time)")
 
     rows = programs(args)
@@ -159,9 +168,16 @@ def main():
     index = {label: i for i, label in enumerate(labels)}
     musl, glibc, empty_musl, empty_glibc, floor = labels
 
-    verdicts = {subprocess.run([p], capture_output=True, text=True, check=False).stdout.strip()
+    verdicts = {subprocess.run([p], capture_output=True, text=True, check=False,
+                               env=MEASURED_ENV).stdout.strip()
                 for p in (args.musl_tool, args.glibc_tool)}
     ir = {label: instructions([path]) for label, path in rows}
+    environment = " ".join(f"{k}={v}" for k, v in MEASURED_ENV.items())
+    if args.instructions_only:
+        print(f"instructions, each program run with the environment {environment} alone:")
+        for label in labels:
+            print(f"  {label:<36} {ir[label]:>12,}")
+        return
     size = {label: stripped_size(path) for label, path in rows}
     cycles = interleaved_cycles(args.interleave, paths, args.cycles)
     wall = {label: statistics.median(row[index[label]] for row in cycles) for label in labels}
@@ -171,7 +187,7 @@ def main():
     rss = {label: peak_rss_kib([path]) for label, path in rows}
     rss.update({label: peak_rss_kib(argv) for label, argv in peer_rows})
     cpuid_ns = float(subprocess.run([args.cpuid_cost], capture_output=True, text=True,
-                                    check=True).stdout)
+                                    check=True, env=MEASURED_ENV).stdout)
 
     def vs_musl(label):
         return paired_ratio(cycles, index[label], index[musl])[0]
@@ -179,6 +195,8 @@ def main():
     print(f"machine: {machine()}")
     print(f"avx2check says {' / '.join(sorted(verdicts))}; {args.cycles} interleaved cycles; "
           f"one CPUID here takes {cpuid_ns / 1000:.1f} us")
+    print(f"every program measured runs with the environment {environment} alone, whatever the "
+          "caller's holds")
     print()
     print(f"| {'command':<36} | {'instructions':>12} | {'median wall':>11} | "
           f"{'vs musl tool':>12} | {'peak RSS':>9} | {'stripped':>10} |")

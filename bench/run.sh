@@ -4,7 +4,7 @@
 # Installs valgrind, hyperfine, GNU time, binutils and python3 from Debian's
 # packages when any is missing.
 #
-#   sh bench/run.sh [--cycles N] [--peer-rounds N] [--peer-runs N]
+#   sh bench/run.sh [--cycles N] [--peer-rounds N] [--peer-runs N] [--instructions-only]
 set -eu
 cd "$(dirname "$0")/.."
 
