@@ -14,6 +14,7 @@ set -eu
 src=$1
 shift
 here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
 command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"

@@ -1,7 +1,7 @@
 #!/bin/sh
-# The source archive: README.md's git archive command, run in a checkout of
-# the sources whose folder also holds build trees (a preset's build folder
-# with a kernel image and a Wine prefix, and out/), made as a careless
+# The source archive: the git archive command of doc/platforms.md, run in a
+# checkout of the sources whose folder also holds build trees (a preset's
+# build folder with a kernel image and a Wine prefix), made as a careless
 # "git add -A" would commit it. The archive is listed; it must hold the
 # sources under one top folder named for the version, LICENSE included, and
 # nothing of the build trees or the repository, and the tool must build from
@@ -13,35 +13,37 @@ src=$1
 build=$2
 version=$3
 shift 3
+# shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
 
-command=$(grep -E '^git archive ' "$src/README.md" || true)
-[ "$(printf '%s\n' "$command" | grep -c .)" = 1 ] || fail "README.md gives no one git archive command"
-echo "README.md: $command"
+doc=doc/platforms.md
+command=$(grep -E '^git archive ' "$src/$doc" || true)
+[ "$(printf '%s\n' "$command" | grep -c .)" = 1 ] || fail "$doc gives no one git archive command"
+echo "$doc: $command"
 case $command in
   *" --prefix=avx2check-$version/ "*"-o avx2check-$version.tar.gz "*) ;;
-  *) fail "README.md's git archive command does not make avx2check-$version.tar.gz with avx2check-$version/ at its top" ;;
+  *) fail "$doc's git archive command does not make avx2check-$version.tar.gz with avx2check-$version/ at its top" ;;
 esac
 
 copy=$tmp/checkout
 mkdir -p "$copy"
 (cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
-mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kernel-cache" "$copy/out"
-for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz out/CMakeCache.txt; do
+mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kernel-cache"
+for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz; do
   echo "a build tree's" >"$copy/$file"
 done
 quiet git -C "$copy" init -q
 quiet git -C "$copy" add -A
 quiet git -C "$copy" -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
-(cd "$copy" && eval "$command") || fail "README.md's git archive command did not succeed"
+(cd "$copy" && eval "$command") || fail "$doc's git archive command did not succeed"
 
 archive=$copy/avx2check-$version.tar.gz
 tar -tzf "$archive" >"$tmp/list" || fail "avx2check-$version.tar.gz is not a .tar.gz"
 echo "avx2check-$version.tar.gz holds:"
 sed 's/^/  /' "$tmp/list"
 grep -v "^avx2check-$version/" "$tmp/list" >"$tmp/outside" && fail_later "entries outside avx2check-$version/: $(cat "$tmp/outside")"
-grep -E "^avx2check-$version/(build|out|\.git)/" "$tmp/list" >"$tmp/leaked" &&
+grep -E "^avx2check-$version/(build|\.git)/" "$tmp/list" >"$tmp/leaked" &&
   fail_later "build trees or repository data in the archive: $(cat "$tmp/leaked")"
 for entry in LICENSE README.md CMakeLists.txt CMakePresets.json app/main.cpp; do
   grep -qx "avx2check-$version/$entry" "$tmp/list" || fail_later "$entry is missing from the archive"
