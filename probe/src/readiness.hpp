@@ -31,10 +31,10 @@ inline constexpr uint32_t leaf1_ecx_f16c = 1u << 29;
 
 // XGETBV is usable only when the processor has XSAVE and the OS enabled it.
 inline constexpr uint32_t leaf1_ecx_xgetbv_usable = leaf1_ecx_xsave | leaf1_ecx_osxsave;
-inline constexpr uint32_t leaf1_ecx_required =
-    leaf1_ecx_sse3 | leaf1_ecx_ssse3 | leaf1_ecx_fma | leaf1_ecx_sse41 | leaf1_ecx_sse42 |
-    leaf1_ecx_movbe | leaf1_ecx_popcnt | leaf1_ecx_xsave | leaf1_ecx_osxsave | leaf1_ecx_avx |
-    leaf1_ecx_f16c;
+inline constexpr uint32_t leaf1_ecx_required = leaf1_ecx_sse3 | leaf1_ecx_ssse3 | leaf1_ecx_fma |
+                                               leaf1_ecx_sse41 | leaf1_ecx_sse42 | leaf1_ecx_movbe |
+                                               leaf1_ecx_popcnt | leaf1_ecx_xsave |
+                                               leaf1_ecx_osxsave | leaf1_ecx_avx | leaf1_ecx_f16c;
 static_assert(leaf1_ecx_xgetbv_usable == 0x0C000000);
 static_assert(leaf1_ecx_required == 0x3CD81201);
 
@@ -45,8 +45,7 @@ inline constexpr uint32_t leaf1_edx_sse2 = 1u << 26;
 inline constexpr uint32_t leaf7_ebx_bmi1 = 1u << 3;
 inline constexpr uint32_t leaf7_ebx_avx2 = 1u << 5;
 inline constexpr uint32_t leaf7_ebx_bmi2 = 1u << 8;
-inline constexpr uint32_t leaf7_ebx_required =
-    leaf7_ebx_bmi1 | leaf7_ebx_avx2 | leaf7_ebx_bmi2;
+inline constexpr uint32_t leaf7_ebx_required = leaf7_ebx_bmi1 | leaf7_ebx_avx2 | leaf7_ebx_bmi2;
 static_assert(leaf7_ebx_required == 0x128);
 
 // CPUID leaf 0x80000001, ECX.
