@@ -25,9 +25,7 @@ stop_wine() {
 }
 cleanup=stop_wine
 
-mkdir -p "$copy"
-(cd "$src" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .)
-(cd "$copy" && tar -xf "$tmp/sources.tar")
+copy_sources "$src" "$copy"
 for arg do
   shift
   case $arg in

@@ -12,9 +12,7 @@ shift 2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
-mkdir -p "$copy"
-(cd "$src" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .)
-(cd "$copy" && tar -xf "$tmp/sources.tar")
+copy_sources "$src" "$copy"
 
 sh "$(dirname "$0")/../lib/build_tool.sh" "$copy" "$tmp/other-build" "$@"
 second=$(find "$tmp/other-build" -maxdepth 1 -name "$(basename "$built")")

@@ -36,6 +36,13 @@ quiet() {  # runs "$@" with its output kept for a failure report
   }
 }
 
+copy_sources() {  # copies the sources in folder $1 into folder $2, without build trees or repository data
+  mkdir -p "$2" || fail "cannot make $2"
+  (cd "$1" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .) || fail "cannot pack the sources in $1"
+  # Owners and modes as a user's own checkout has them, under this umask.
+  (cd "$2" && tar --no-same-owner --no-same-permissions -xf "$tmp/sources.tar") || fail "cannot unpack the sources into $2"
+}
+
 exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME
   if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
 }

@@ -21,12 +21,9 @@ command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3
 unset SOURCE_DATE_EPOCH
 epoch=1700000000
 
-(cd "$src" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .)
-# pack COPY: a checkout of the sources in COPY, committed at $epoch, built
-# in COPY/build and packed into COPY/package.
+# pack COPY: the sources copied into COPY made a checkout, committed at
+# $epoch, built in COPY/build and packed into COPY/package.
 pack() {
-  mkdir -p "$1"
-  (cd "$1" && tar --no-same-owner --no-same-permissions -xf "$tmp/sources.tar")
   quiet git -C "$1" init -q
   quiet git -C "$1" add -A
   GIT_AUTHOR_DATE="@$epoch +0000" GIT_COMMITTER_DATE="@$epoch +0000" quiet git -C "$1" \
@@ -38,11 +35,11 @@ pack() {
 }
 one=$tmp/one/avx2check
 two=$tmp/a-second-folder-with-a-longer-name/avx2check
+copy_sources "$src" "$one"
 pack "$one" "$@"
 (
   umask 077
-  mkdir -p "$two"
-  (cd "$two" && tar -xf "$tmp/sources.tar")
+  copy_sources "$src" "$two"
   find "$two" -exec touch -d '2011-11-11 11:11:11' {} +
   TZ=Asia/Kolkata pack "$two" "$@"
 )

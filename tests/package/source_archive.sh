@@ -27,8 +27,7 @@ case $command in
 esac
 
 copy=$tmp/checkout
-mkdir -p "$copy"
-(cd "$src" && tar --exclude=./build --exclude=./.git -cf - .) | (cd "$copy" && tar -xf -)
+copy_sources "$src" "$copy"
 mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kernel-cache"
 for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz; do
   echo "a build tree's" >"$copy/$file"
