@@ -34,6 +34,21 @@ expect_quiet_success() {  # $1 exit status, $2 stderr file
   return 0
 }
 
+# The build a recipe must pick beside the built tool, from the tool's answer
+# in file $1, its exit status $2 and its standard error in file $3: sets
+# $verdict and $by_the_tool, v3 on the true line and baseline on the false
+# one, and fails on anything else.
+expected_pick() {
+  expect_quiet_success "$2" "$3"
+  read_verdict "$1"
+  # shellcheck disable=SC2034 # read by the scripts that source this file
+  case $verdict in
+    true) by_the_tool=v3 ;;
+    *) by_the_tool=baseline ;;
+  esac
+  echo "the built tool says $verdict"
+}
+
 # What glibc's loader, run as "$@", says of x86-64-v3: "yes", "no", or "unknown".
 loader_reading() {
   loader=/lib64/ld-linux-x86-64.so.2

@@ -24,13 +24,7 @@ command -v makensis >/dev/null || skip "makensis is not installed (Debian: nsis)
 run "$bin" >"$tmp/answer" 2>"$tmp/err"
 answer_status=$?
 [ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
-expect_quiet_success "$answer_status" "$tmp/err"
-read_verdict "$tmp/answer"
-case $verdict in
-  true) by_the_tool=v3 ;;
-  *) by_the_tool=baseline ;;
-esac
-echo "the built tool says $verdict"
+expected_pick "$tmp/answer" "$answer_status" "$tmp/err"
 
 # The installer is built in a folder whose name has a space, and installs
 # into another. NSIS takes everything after /D= up to the end of the command

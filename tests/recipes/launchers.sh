@@ -42,13 +42,7 @@ else
   "$bin" >"$tmp/answer" 2>"$tmp/err"
   answer_status=$?
 fi
-expect_quiet_success "$answer_status" "$tmp/err"
-read_verdict "$tmp/answer"
-case $verdict in
-  true) by_the_tool=v3 ;;
-  *) by_the_tool=baseline ;;
-esac
-echo "the built tool says $verdict"
+expected_pick "$tmp/answer" "$answer_status" "$tmp/err"
 
 # The recipe sits in a folder whose name has a space and runs from another
 # one, so it must find its programs by its own folder.
