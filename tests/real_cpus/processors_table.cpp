@@ -1,0 +1,435 @@
+// Writes doc/processors.md from the rows of real_processors.hpp: each real
+// processor grouped by vendor, ordered by family and model, with the
+// library's verdict on its registers and, where that is false, what is
+// missing in a reader's words.
+//
+// The missing words come from this program's own table of the required
+// bits, not from the library's constants: a second reading of every row.
+// The two must agree (true exactly when nothing is missing), every row's
+// leaf 1 EAX must be the signature its dump's file name carries, and every
+// sentence above the table must hold on the rows it names; otherwise nothing
+// is written and the row is named.
+//
+//   avx2check_processors_table FILE
+// Exits 0 when FILE was written, 1 otherwise.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fake_processor.hpp"
+#include "real_processors.hpp"
+
+namespace avx2check::testing {
+namespace {
+
+enum class reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
+
+// Which words a missing bit is told in.
+enum class told_as {
+  leaf1,         // "no AVX, FMA (leaf 1)"
+  os_xsave,      // "the OS has not enabled XSAVE"
+  leaf7,         // "no AVX2 (leaf 7)"
+  leaf80000001,  // "no LZCNT (leaf 0x80000001)"
+  os_state,      // "the OS does not save AVX state (XCR0)"
+};
+
+struct required_bit {
+  const char* name;
+  reg where;
+  unsigned bit;
+  told_as words;
+};
+
+// What code built for x86-64-v3 needs from the processor and the OS, as the
+// processor makers' manuals place it, in the README's order.
+constexpr required_bit required_bits[] = {
+    {"AVX", reg::leaf1_ecx, 28, told_as::leaf1},
+    {"F16C", reg::leaf1_ecx, 29, told_as::leaf1},
+    {"FMA", reg::leaf1_ecx, 12, told_as::leaf1},
+    {"MOVBE", reg::leaf1_ecx, 22, told_as::leaf1},
+    {"SSE2", reg::leaf1_edx, 26, told_as::leaf1},
+    {"SSE3", reg::leaf1_ecx, 0, told_as::leaf1},
+    {"SSSE3", reg::leaf1_ecx, 9, told_as::leaf1},
+    {"SSE4.1", reg::leaf1_ecx, 19, told_as::leaf1},
+    {"SSE4.2", reg::leaf1_ecx, 20, told_as::leaf1},
+    {"POPCNT", reg::leaf1_ecx, 23, told_as::leaf1},
+    {"XSAVE", reg::leaf1_ecx, 26, told_as::leaf1},
+    {"OSXSAVE", reg::leaf1_ecx, 27, told_as::os_xsave},
+    {"AVX2", reg::leaf7_ebx, 5, told_as::leaf7},
+    {"BMI1", reg::leaf7_ebx, 3, told_as::leaf7},
+    {"BMI2", reg::leaf7_ebx, 8, told_as::leaf7},
+    {"LZCNT", reg::leaf80000001_ecx, 5, told_as::leaf80000001},
+    {"SSE", reg::xcr0, 1, told_as::os_state},  // the XMM registers
+    {"AVX", reg::xcr0, 2, told_as::os_state},  // the upper halves of the YMM registers
+};
+// Leaf 7 and leaf 0x80000001 count only where the processor reports them.
+constexpr std::uint32_t basic_limit_needed = 7;
+constexpr std::uint32_t extended_limit_needed = 0x80000001;
+
+std::uint64_t value_of(const fake_processor& cpu, reg where) {
+  switch (where) {
+    case reg::leaf1_ecx:
+      return cpu.leaf1_ecx;
+    case reg::leaf1_edx:
+      return cpu.leaf1_edx;
+    case reg::leaf7_ebx:
+      return cpu.leaf7_ebx;
+    case reg::leaf80000001_ecx:
+      return cpu.leaf80000001_ecx;
+    case reg::xcr0:
+      return cpu.xcr0;
+  }
+  return 0;
+}
+
+// The names told as words whose bits cpu has clear, in the table's order.
+std::vector<std::string> lacking(const fake_processor& cpu, told_as words) {
+  std::vector<std::string> names;
+  for (const required_bit& b : required_bits) {
+    if (b.words == words && (value_of(cpu, b.where) >> b.bit & 1) == 0) {
+      names.push_back(b.name);
+    }
+  }
+  return names;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* between) {
+  std::string out;
+  for (const std::string& part : parts) {
+    out += (out.empty() ? "" : between) + part;
+  }
+  return out;
+}
+
+// What cpu misses, as clauses; none when it has everything. A leaf beyond
+// the processor's limits is said to be missing as a whole, and the OS's
+// part only where it can be read: whether it enabled XSAVE where the
+// processor has XSAVE, and XCR0 where the OS enabled it.
+std::vector<std::string> missing(const fake_processor& cpu) {
+  std::vector<std::string> clauses;
+  const std::vector<std::string> leaf1 = lacking(cpu, told_as::leaf1);
+  if (!leaf1.empty()) {
+    clauses.push_back("no " + joined(leaf1, ", ") + " (leaf 1)");
+  }
+  const bool xsave = std::find(leaf1.begin(), leaf1.end(), "XSAVE") == leaf1.end();
+  const bool os_xsave = xsave && lacking(cpu, told_as::os_xsave).empty();
+  if (xsave && !os_xsave) {
+    clauses.push_back("the OS has not enabled XSAVE");
+  }
+  if (cpu.basic_limit < basic_limit_needed) {
+    clauses.push_back("leaf 7 not reported");
+  } else if (const auto leaf7 = lacking(cpu, told_as::leaf7); !leaf7.empty()) {
+    clauses.push_back("no " + joined(leaf7, ", ") + " (leaf 7)");
+  }
+  if (cpu.extended_limit < extended_limit_needed) {
+    clauses.push_back("leaf 0x80000001 not reported");
+  } else if (const auto amd = lacking(cpu, told_as::leaf80000001); !amd.empty()) {
+    clauses.push_back("no " + joined(amd, ", ") + " (leaf 0x80000001)");
+  }
+  if (os_xsave) {
+    if (const auto state = lacking(cpu, told_as::os_state); !state.empty()) {
+      clauses.push_back("the OS does not save " + joined(state, ", ") + " state (XCR0)");
+    }
+  }
+  return clauses;
+}
+
+// Family, model and stepping from leaf 1 EAX. The extended family is added
+// to a family of 0xF, as Intel and AMD both document; the extended model is
+// the model's high digit from family 6 up, as Intel documents for families 6
+// and 0xF, AMD for 0xF (the only AMD families here, besides the K5's 5), and
+// as VIA and Zhaoxin number their family 6 and 7 parts.
+struct signature {
+  unsigned family;
+  unsigned model;
+  unsigned stepping;
+};
+
+signature decoded(std::uint32_t eax) {
+  const unsigned family = eax >> 8 & 0xF;
+  const unsigned model = eax >> 4 & 0xF;
+  const unsigned extended_model = eax >> 16 & 0xF;
+  const unsigned extended_family = eax >> 20 & 0xFF;
+  return {family == 0xF ? family + extended_family : family,
+          family >= 6 ? extended_model << 4 | model : model, eax & 0xF};
+}
+
+// The dump folders, one a vendor string, and what the table calls each, in
+// the table's order.
+struct vendor {
+  const char* folder;
+  const char* heading;
+};
+
+constexpr vendor vendors[] = {
+    {"GenuineIntel", "Intel (`GenuineIntel`)"},
+    {"AuthenticAMD", "AMD (`AuthenticAMD`)"},
+    {"HygonGenuine", "Hygon (`HygonGenuine`)"},
+    {"CentaurHauls", "VIA, Centaur and Zhaoxin (`CentaurHauls`)"},
+    {"GenuineTMx86", "Transmeta (`GenuineTMx86`)"},
+    {"Virtual_CPU_", "x86-64 emulators on ARM processors"},
+};
+
+// A sentence above the table, and what it says of each row it names: the
+// verdict, and a required bit the row lacks, if any.
+struct fact {
+  const char* row;
+  bool verdict;
+  const char* lacks;
+};
+
+struct claim {
+  const char* text;
+  std::vector<fact> facts;
+};
+
+const claim claims[] = {
+    {"Intel: the Core i7-4770 (Haswell) is the first Core here that answers true, and every later "
+     "Core and Xeon here answers true too; the Core 2, Nehalem, Sandy Bridge and Ivy Bridge parts "
+     "before it lack AVX2.",
+     {{"Intel_Haswell_i7_4770", true, nullptr},
+      {"Intel_SkylakeX_i9_7980XE", true, nullptr},
+      {"Intel_XeonPhi_KnightsLanding", true, nullptr},
+      {"Intel_SapphireRapids_w7_2475X", true, nullptr},
+      {"Intel_AlderLake_i7_12800HX", true, nullptr},
+      {"Intel_LunarLake_Ultra_9_288V", true, nullptr},
+      {"Intel_ArrowLake_Ultra_5_245K", true, nullptr},
+      {"Intel_Core2_X6800", false, "AVX2"},
+      {"Intel_Nehalem", false, "AVX2"},
+      {"Intel_SandyBridge_i5_2400", false, "AVX2"},
+      {"Intel_IvyBridge_i7_3770K", false, "AVX2"}}},
+    {"Low-end brands of a generation that answers true may not: the Pentium G4400 (Skylake) and "
+     "the Pentium Gold G5400 (Coffee Lake) come without AVX, and with it without F16C, FMA, AVX2, "
+     "BMI1 and BMI2. The Pentium Gold G7400 (Alder Lake) keeps them and answers true.",
+     {{"Intel_Skylake_Pentium_G4400", false, "AVX"},
+      {"Intel_CoffeeLake_Pentium_G5400", false, "AVX"},
+      {"Intel_AlderLake_Pentium_G7400", true, nullptr}}},
+    {"Intel's Atom cores: the Celeron J1900 (Silvermont) and the Pentium Silver N5030 (Goldmont "
+     "Plus) have no AVX; the N95 (Alder Lake-N) answers true.",
+     {{"Intel_Silvermont_Celeron_J1900", false, "AVX"},
+      {"Intel_GoldmontPlus_Pentium_N5030", false, "AVX"},
+      {"Intel_AlderLakeN_N95", true, nullptr}}},
+    {"AMD: in family 0x15 only the A12-9800 (Excavator) answers true; Bulldozer and Piledriver "
+     "before it lack AVX2, and so does the A4-5000 (Jaguar, family 0x16). The Zen parts, the "
+     "EPYC 7551P, EPYC 9124 and Ryzen 9 7950X, answer true.",
+     {{"AMD_Excavator_A12_9800", true, nullptr},
+      {"AMD_Bulldozer", false, "AVX2"},
+      {"AMD_Piledriver_A10_4600M", false, "AVX2"},
+      {"AMD_Jaguar_A4_5000", false, "AVX2"},
+      {"AMD_Zen_EPYC_7551P", true, nullptr},
+      {"AMD_Zen4_EPYC_9124", true, nullptr},
+      {"AMD_Zen4_Ryzen_9_7950X", true, nullptr}}},
+    {"The operating system counts as well as the processor: Hygon's C86 answers true under an OS "
+     "that enabled XSAVE (the 3188) and false under one that had not (the 3185).",
+     {{"Hygon_C86_3188", true, nullptr}, {"Hygon_C86_3185_without_OS_XSAVE", false, "OSXSAVE"}}},
+    {"VIA, Centaur and Zhaoxin: the Centaur CNS and the Zhaoxin KX-7000 answer true; the KX-6000 "
+     "lacks FMA and AVX2, and the VIA Nano has no AVX.",
+     {{"Centaur_CNS", true, nullptr},
+      {"Zhaoxin_KX_7000", true, nullptr},
+      {"Zhaoxin_KX_6000", false, "FMA"},
+      {"Zhaoxin_KX_6000", false, "AVX2"},
+      {"VIA_Nano_Isaiah", false, "AVX"}}},
+    {"Neither x86-64 emulator on an ARM processor reports AVX.",
+     {{"Emulator_x64_on_Snapdragon_X1", false, "AVX"},
+      {"Emulator_on_Snapdragon_835", false, "AVX"}}},
+};
+
+bool fails(const char* row, const std::string& why) {
+  std::cerr << row << ": " << why << '\n';
+  return false;
+}
+
+const real_processor* row_named(const std::string& name) {
+  for (const real_processor& p : real_processors) {
+    if (name == p.name) {
+      return &p;
+    }
+  }
+  return nullptr;
+}
+
+const required_bit* bit_named(const std::string& name) {
+  for (const required_bit& b : required_bits) {
+    if (name == b.name) {
+      return &b;  // the first: the processor's, before the OS's of the same name
+    }
+  }
+  return nullptr;
+}
+
+// Whether every row reads alike both ways, carries its dump's signature,
+// and bears out every sentence that names it; tells of each that does not.
+bool rows_agree() {
+  bool ok = true;
+  for (const real_processor& p : real_processors) {
+    const bool verdict = decide_on(p.cpu);
+    const std::vector<std::string> gaps = missing(p.cpu);
+    if (verdict != gaps.empty()) {
+      ok = fails(p.name, std::string("the decision answers ") + (verdict ? "true" : "false") +
+                             " but the table of required bits finds " +
+                             (gaps.empty() ? "nothing missing" : joined(gaps, "; ")));
+    }
+    // The file name is the vendor string, 12 characters, then leaf 1 EAX in 7 digits.
+    const std::string file = std::string(p.dump).substr(std::string(p.dump).find('/') + 1);
+    if (file.size() < 19 || std::strtoul(file.substr(12, 7).c_str(), nullptr, 16) != p.leaf1_eax) {
+      ok = fails(p.name, "leaf 1 EAX is not the signature in the dump's name " + file);
+    }
+  }
+  for (const claim& c : claims) {
+    for (const fact& f : c.facts) {
+      const real_processor* p = row_named(f.row);
+      const required_bit* b = f.lacks ? bit_named(f.lacks) : nullptr;
+      if (p == nullptr) {
+        ok = fails(f.row, "no such row, named by \"" + std::string(c.text) + "\"");
+      } else if (decide_on(p->cpu) != f.verdict) {
+        ok = fails(f.row, "does not answer as \"" + std::string(c.text) + "\" says");
+      } else if (f.lacks && (b == nullptr || (value_of(p->cpu, b->where) >> b->bit & 1) != 0)) {
+        ok = fails(f.row,
+                   std::string("has ") + f.lacks + ", which \"" + c.text + "\" says it lacks");
+      }
+    }
+  }
+  return ok;
+}
+
+std::string hex(unsigned value) {
+  std::ostringstream out;
+  out << "0x" << std::uppercase << std::hex << value;
+  return out.str();
+}
+
+// text as lines of at most 80 columns, the first after first, the others
+// after next.
+std::string wrapped(const std::string& text, const std::string& first, const std::string& next) {
+  std::string out = first;
+  std::size_t line = first.size();
+  std::istringstream words(text);
+  bool start = true;
+  for (std::string word; words >> word; start = false) {
+    if (!start && line + 1 + word.size() > 80) {
+      out += "\n" + next;
+      line = next.size();
+    } else if (!start) {
+      out += ' ';
+      ++line;
+    }
+    out += word;
+    line += word.size();
+  }
+  return out + '\n';
+}
+
+// Runs of blanks as one, as Markdown shows them anyway.
+std::string squeezed(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c != ' ' || out.empty() || out.back() != ' ') {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+bool write_table(std::ostream& out) {
+  const std::size_t rows = std::size(real_processors);
+  std::size_t placed = 0;  // in a vendor's group
+  std::size_t answering_true = 0;
+  for (const real_processor& p : real_processors) {
+    answering_true += decide_on(p.cpu) ? 1 : 0;
+  }
+  out << "# Which processors answer true\n"
+         "\n"
+         "<!-- Made by tests/real_cpus/processors_table.cpp from the rows of\n"
+         "     tests/real_cpus/real_processors.hpp; the test doc.processors fails when\n"
+         "     this file differs from what it makes. Edit those, not this. -->\n"
+         "\n"
+      << wrapped("The suite's real-processor tests hold the registers of " + std::to_string(rows) +
+                     " processors, each copied from a published CPUID dump; " +
+                     std::to_string(answering_true) + " of them answer `true`.",
+                 "", "")
+      << "\n"
+      << wrapped(
+             "Each row below is one of them: the processor's brand string as its dump gives it "
+             "(leaves 0x80000002 to 0x80000004), the row's name in "
+             "`tests/real_cpus/real_processors.hpp`, which names the dump, the family, model and "
+             "stepping decoded from leaf 1 EAX with the extended family and model fields, the "
+             "verdict of the library's decision on the row's registers and, where that is "
+             "`false`, what is missing, read from the same registers once more against the "
+             "requirements that the README lists. No dump records XCR0: where the OS that took a "
+             "dump had enabled XSAVE, the row takes XCR0 to hold the state components that the "
+             "dump's leaf 0xD lists, as Windows and Linux enable them. Within a vendor the rows "
+             "are ordered by family, model and stepping.",
+             "", "")
+      << "\nWhat the rows show:\n\n";
+  for (const claim& c : claims) {
+    out << wrapped(c.text, "- ", "  ");
+  }
+  for (const vendor& v : vendors) {
+    std::vector<const real_processor*> group;
+    for (const real_processor& p : real_processors) {
+      if (std::string(p.dump).rfind(std::string(v.folder) + "/", 0) == 0) {
+        group.push_back(&p);
+      }
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const real_processor* a, const real_processor* b) {
+                       const signature x = decoded(a->leaf1_eax);
+                       const signature y = decoded(b->leaf1_eax);
+                       return x.family != y.family ? x.family < y.family
+                              : x.model != y.model ? x.model < y.model
+                                                   : x.stepping < y.stepping;
+                     });
+    out << "\n## " << v.heading << "\n\n"
+        << "| Processor | Row | Family | Model | Stepping | Answer | Missing |\n"
+        << "|---|---|---|---|---|---|---|\n";
+    for (const real_processor* p : group) {
+      const signature s = decoded(p->leaf1_eax);
+      const bool verdict = decide_on(p->cpu);
+      out << "| " << (*p->brand != '\0' ? squeezed(p->brand) : "(no brand string)") << " | `"
+          << p->name << "` | " << hex(s.family) << " | " << hex(s.model) << " | " << hex(s.stepping)
+          << " | `" << (verdict ? "true" : "false") << "` | " << joined(missing(p->cpu), "; ")
+          << " |\n";
+    }
+    placed += group.size();
+  }
+  if (placed != rows) {
+    for (const real_processor& p : real_processors) {
+      const std::string folder = std::string(p.dump).substr(0, std::string(p.dump).find('/'));
+      if (std::none_of(std::begin(vendors), std::end(vendors),
+                       [&](const vendor& v) { return folder == v.folder; })) {
+        fails(p.name, "its dump's folder " + folder + " is not among the table's vendors");
+      }
+    }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace avx2check::testing
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: " << argv[0] << " FILE\n";
+    return 1;
+  }
+  std::ostringstream table;
+  if (!avx2check::testing::rows_agree() || !avx2check::testing::write_table(table)) {
+    std::cerr << "nothing written to " << argv[1] << '\n';
+    return 1;
+  }
+  std::ofstream file(argv[1], std::ios::binary);
+  file << table.str();
+  file.close();
+  if (!file) {
+    std::cerr << "cannot write " << argv[1] << '\n';
+    return 1;
+  }
+  return 0;
+}
