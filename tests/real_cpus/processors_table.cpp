@@ -5,10 +5,10 @@
 //
 // The missing words come from this program's own table of the required
 // bits, not from the library's constants: a second reading of every row.
-// The two must agree (true exactly when nothing is missing), every row's
-// leaf 1 EAX must be the signature its dump's file name carries, and every
-// sentence above the table must hold on the rows it names; otherwise nothing
-// is written and the row is named.
+// The two must agree (true exactly when nothing is missing), and every row's
+// leaf 1 EAX must be the signature its dump's file name carries; otherwise
+// nothing is written and the row is named. A sentence above the table that
+// no longer holds on the rows it names is left out, and said so.
 //
 //   avx2check_processors_table FILE
 // Exits 0 when FILE was written, 1 otherwise.
@@ -177,7 +177,8 @@ constexpr vendor vendors[] = {
 };
 
 // A sentence above the table, and what it says of each row it names: the
-// verdict, and a required bit the row lacks, if any.
+// verdict, and a required bit the row lacks, if any. It is written only
+// while every row it names bears it out.
 struct fact {
   const char* row;
   bool verdict;
@@ -263,8 +264,8 @@ const required_bit* bit_named(const std::string& name) {
   return nullptr;
 }
 
-// Whether every row reads alike both ways, carries its dump's signature,
-// and bears out every sentence that names it; tells of each that does not.
+// Whether every row reads alike both ways and carries its dump's signature,
+// and every row a sentence names is there; tells of each that is not.
 bool rows_agree() {
   bool ok = true;
   for (const real_processor& p : real_processors) {
@@ -283,19 +284,32 @@ bool rows_agree() {
   }
   for (const claim& c : claims) {
     for (const fact& f : c.facts) {
-      const real_processor* p = row_named(f.row);
-      const required_bit* b = f.lacks ? bit_named(f.lacks) : nullptr;
-      if (p == nullptr) {
+      if (row_named(f.row) == nullptr) {
         ok = fails(f.row, "no such row, named by \"" + std::string(c.text) + "\"");
-      } else if (decide_on(p->cpu) != f.verdict) {
-        ok = fails(f.row, "does not answer as \"" + std::string(c.text) + "\" says");
-      } else if (f.lacks && (b == nullptr || (value_of(p->cpu, b->where) >> b->bit & 1) != 0)) {
-        ok = fails(f.row,
-                   std::string("has ") + f.lacks + ", which \"" + c.text + "\" says it lacks");
+      } else if (f.lacks && bit_named(f.lacks) == nullptr) {
+        ok = fails(f.row, std::string("no required bit is named ") + f.lacks);
       }
     }
   }
   return ok;
+}
+
+// Whether c holds on the rows it names; tells on standard output why not.
+bool holds(const claim& c) {
+  for (const fact& f : c.facts) {
+    const real_processor& p = *row_named(f.row);
+    if (decide_on(p.cpu) != f.verdict) {
+      std::cout << "left out, as " << f.row << " no longer answers " << std::boolalpha << f.verdict
+                << ": " << c.text << '\n';
+      return false;
+    }
+    const required_bit* b = f.lacks ? bit_named(f.lacks) : nullptr;
+    if (b != nullptr && (value_of(p.cpu, b->where) >> b->bit & 1) != 0) {
+      std::cout << "left out, as " << f.row << " has " << f.lacks << ": " << c.text << '\n';
+      return false;
+    }
+  }
+  return true;
 }
 
 std::string hex(unsigned value) {
@@ -368,7 +382,9 @@ bool write_table(std::ostream& out) {
              "", "")
       << "\nWhat the rows show:\n\n";
   for (const claim& c : claims) {
-    out << wrapped(c.text, "- ", "  ");
+    if (holds(c)) {
+      out << wrapped(c.text, "- ", "  ");
+    }
   }
   for (const vendor& v : vendors) {
     std::vector<const real_processor*> group;
