@@ -99,17 +99,17 @@ std::vector<std::string> lacking(const fake_processor& cpu, told_as words) {
   return names;
 }
 
-std::string joined(const std::vector<std::string>& parts, const char* between) {
+std::string joined(const std::vector<std::string>& items, const char* between) {
   std::string out;
-  for (const std::string& part : parts) {
-    out += (out.empty() ? "" : between) + part;
+  for (const std::string& item : items) {
+    out += (out.empty() ? "" : between) + item;
   }
   return out;
 }
 
 // What cpu misses, as clauses; none when it has everything. A leaf beyond
-// the processor's limits is said to be missing as a whole, and the OS's
-// part only where it can be read: whether it enabled XSAVE where the
+// the processor's limits is said to be missing as a whole, and what the OS
+// did only where it can be read: whether it enabled XSAVE where the
 // processor has XSAVE, and XCR0 where the OS enabled it.
 std::vector<std::string> missing(const fake_processor& cpu) {
   std::vector<std::string> clauses;
@@ -144,7 +144,7 @@ std::vector<std::string> missing(const fake_processor& cpu) {
 // to a family of 0xF, as Intel and AMD both document; the extended model is
 // the model's high digit from family 6 up, as Intel documents for families 6
 // and 0xF, AMD for 0xF (the only AMD families here, besides the K5's 5), and
-// as VIA and Zhaoxin number their family 6 and 7 parts.
+// as VIA and Zhaoxin number their family 6 and 7 processors.
 struct signature {
   unsigned family;
   unsigned model;
@@ -192,7 +192,8 @@ struct claim {
 
 const claim claims[] = {
     {"Intel: the Core i7-4770 (Haswell) is the first Core here that answers true, and every later "
-     "Core and Xeon here answers true too; the Core 2, Nehalem, Sandy Bridge and Ivy Bridge parts "
+     "Core and Xeon here answers true too; the Core 2, Nehalem, Sandy Bridge and Ivy Bridge "
+     "processors "
      "before it lack AVX2.",
      {{"Intel_Haswell_i7_4770", true, nullptr},
       {"Intel_SkylakeX_i9_7980XE", true, nullptr},
@@ -217,7 +218,7 @@ const claim claims[] = {
       {"Intel_GoldmontPlus_Pentium_N5030", false, "AVX"},
       {"Intel_AlderLakeN_N95", true, nullptr}}},
     {"AMD: in family 0x15 only the A12-9800 (Excavator) answers true; Bulldozer and Piledriver "
-     "before it lack AVX2, and so does the A4-5000 (Jaguar, family 0x16). The Zen parts, the "
+     "before it lack AVX2, and so does the A4-5000 (Jaguar, family 0x16). The Zen processors, the "
      "EPYC 7551P, EPYC 9124 and Ryzen 9 7950X, answer true.",
      {{"AMD_Excavator_A12_9800", true, nullptr},
       {"AMD_Bulldozer", false, "AVX2"},
