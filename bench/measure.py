@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
 """Start-up benchmark: the musl and glibc builds of avx2check beside an
 empty C program linked each way, a floor program that only makes the exit
-system call, and the ways a script could ask the same question on Linux.
+system call, the job's floor (a program with no C library that makes the
+tool's five CPUID queries and XGETBV, writes one line and exits), and the ways
+a script could ask the same question on Linux.
 
-Prints one table and the targets, each met or not. Instruction counts come
+Prints one table and the targets, each met or not, and exits 1 when any is
+not met. Instruction counts come
 from callgrind and repeat exactly: every program measured runs with the same
 small environment, MEASURED_ENV, whatever this script's own holds (musl's
 start-up walks the environment, so its size would show in the counts). Wall times come from interleaved cycles:
@@ -36,6 +39,7 @@ def parse_args():
     p.add_argument("--musl-empty", required=True)
     p.add_argument("--glibc-empty", required=True)
     p.add_argument("--floor", required=True)
+    p.add_argument("--job-floor", required=True, help="the five CPUID queries, XGETBV and one write")
     p.add_argument("--interleave", required=True, help="the interleave timing program")
     p.add_argument("--cpuid-cost", required=True, help="the CPUID timing program")
     p.add_argument("--cycles", type=int, default=4000, help="interleaved cycles")
@@ -43,6 +47,8 @@ def parse_args():
     p.add_argument("--peer-rounds", type=int, default=3, help="hyperfine rounds for the peers")
     p.add_argument("--instructions-only", action="store_true",
                    help="print the instruction counts alone (a few seconds; no timing)")
+    p.add_argument("--no-peers", action="store_true",
+                   help="time no peers (no hyperfine needed); their target is then not judged")
     return p.parse_args()
 
 
@@ -54,6 +60,7 @@ def programs(args):
         ("empty C program, musl", args.musl_empty),
         ("empty C program, glibc", args.glibc_empty),
         ("floor: exit system call only", args.floor),
+        ("job floor: 5 CPUID, XGETBV, a write", args.job_floor),
     ]
 
 
@@ -155,7 +162,10 @@ def machine():
 def main():
     args = parse_args()
     # The tools are looked up in the measured programs' PATH, as they run there.
-    for tool in ("valgrind",) if args.instructions_only else ("valgrind", "hyperfine", "strip"):
+    needed = ["valgrind"]
+    if not args.instructions_only:
+        needed += ["strip"] if args.no_peers else ["hyperfine", "strip"]
+    for tool in needed:
         if not shutil.which(tool, path=MEASURED_ENV["PATH"]):
             sys.exit(f"{tool} is needed in {MEASURED_ENV['PATH']} "
                      f"(Debian: {'binutils' if tool == 'strip' else tool})")
@@ -166,7 +176,7 @@ def main():
     labels = [label for label, _ in rows]
     paths = [path for _, path in rows]
     index = {label: i for i, label in enumerate(labels)}
-    musl, glibc, empty_musl, empty_glibc, floor = labels
+    musl, glibc, empty_musl, empty_glibc, floor, job_floor = labels
 
     verdicts = {subprocess.run([p], capture_output=True, text=True, check=False,
                                env=MEASURED_ENV).stdout.strip()
@@ -181,9 +191,9 @@ def main():
     size = {label: stripped_size(path) for label, path in rows}
     cycles = interleaved_cycles(args.interleave, paths, args.cycles)
     wall = {label: statistics.median(row[index[label]] for row in cycles) for label in labels}
-    peer_rows = peers()
-    peer_wall, peer_ratio = peer_walls(args.glibc_tool, peer_rows, args.peer_rounds,
-                                       args.peer_runs)
+    peer_rows = [] if args.no_peers else peers()
+    peer_wall, peer_ratio = ({}, {}) if not peer_rows else peer_walls(
+        args.glibc_tool, peer_rows, args.peer_rounds, args.peer_runs)
     rss = {label: peak_rss_kib([path]) for label, path in rows}
     rss.update({label: peak_rss_kib(argv) for label, argv in peer_rows})
     cpuid_ns = float(subprocess.run([args.cpuid_cost], capture_output=True, text=True,
@@ -210,16 +220,20 @@ def main():
         print(f"| {label:<36} | {'':>12} | {peer_wall[label] * 1e6:>8.0f} us | "
               f"{peer_ratio[label] / musl_to_glibc:>11.2f}x | {rss[label]:>5.0f} KiB | {'':>10} |")
     print()
-    print("callgrind counts a block's instructions as the block completes: the floor's only block")
-    print("(three instructions) ends in the exit system call, so it shows 0.")
+    print("callgrind counts a block's instructions as the block completes: the last block of each")
+    print("floor ends in the exit system call and is not counted (three instructions in each).")
     print()
+
+    not_met = []
 
     def report(text, value, bound, spread=None, fmt="{:.3f}"):
         shown = fmt.format(value)
         if spread:
             shown += f" (quartiles {spread[0]:.3f}-{spread[1]:.3f})"
-        print(f"  {text} = {shown}, at most {fmt.format(bound)}: "
-              f"{'met' if value <= bound else 'NOT met'}")
+        met = value <= bound
+        if not met:
+            not_met.append(text.strip())
+        print(f"  {text} = {shown}, at most {fmt.format(bound)}: {'met' if met else 'NOT met'}")
 
     def wall_target(text, a, b, bound):
         median, q1, q3 = paired_ratio(cycles, index[a], index[b])
@@ -229,14 +243,28 @@ def main():
     report("instructions", ir[musl], 3000, fmt="{:,}")
     wall_target("musl tool / empty musl program", musl, empty_musl, 1.20)
     wall_target("musl tool / floor             ", musl, floor, 1.60)
-    wall_target("musl tool / glibc tool        ", musl, glibc, 0.50)
+    wall_target("musl tool / job floor         ", musl, job_floor, 1.20)
     report("stripped size in KiB", size[musl] / 1024, 64, fmt="{:.1f}")
+    # glibc's own start-up queries CPUID many times, so this ratio follows
+    # what a CPUID costs on the host (a trap to the hypervisor in a virtual
+    # machine): information, not a target.
+    median, q1, q3 = paired_ratio(cycles, index[musl], index[glibc])
+    print(f"  (information, no target) median wall musl tool / glibc tool = {median:.3f} "
+          f"(quartiles {q1:.3f}-{q3:.3f})")
     print("targets for the glibc build:")
     report("instructions glibc tool / empty glibc program", ir[glibc] / ir[empty_glibc], 1.05)
     wall_target("glibc tool / empty glibc program", glibc, empty_glibc, 1.10)
-    fastest_peer = min(peer_ratio.values()) if peer_ratio else float("inf")
-    print(f"  every peer slower than the glibc tool (fastest peer {fastest_peer:.2f}x): "
-          f"{'met' if fastest_peer > 1.0 else 'NOT met'}")
+    if peer_ratio:
+        fastest_peer = min(peer_ratio.values())
+        met = fastest_peer > 1.0
+        if not met:
+            not_met.append("every peer slower than the glibc tool")
+        print(f"  every peer slower than the glibc tool (fastest peer {fastest_peer:.2f}x): "
+              f"{'met' if met else 'NOT met'}")
+    else:
+        print("  every peer slower than the glibc tool: not judged (no peers timed)")
+    if not_met:
+        sys.exit(f"targets NOT met: {'; '.join(not_met)}")
 
 
 if __name__ == "__main__":

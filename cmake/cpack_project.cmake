@@ -6,5 +6,6 @@ if(CPACK_PACKAGE_FILE_NAME STREQUAL CPACK_SOURCE_PACKAGE_FILE_NAME)
   message(FATAL_ERROR "avx2check has no CPack source package: make the source archive with\n"
                       "  git archive --format=tar.gz --prefix=${CPACK_SOURCE_PACKAGE_FILE_NAME}/ "
                       "-o ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz HEAD\n"
-                      "in a git checkout of the sources")
+                      "  sha256sum ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz >${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz.sha256\n"
+                      "in a git checkout of the sources (see doc/platforms.md)")
 endif()

@@ -4,9 +4,12 @@
 # bytes wherever they were built, at whatever time and under whatever umask.
 #
 # The time every entry carries is SOURCE_DATE_EPOCH when the environment
-# sets it and the time of the sources' last commit otherwise (git log -1
-# --format=%ct), as the reproducible-builds convention has it. Sources that
-# are neither a git checkout nor given SOURCE_DATE_EPOCH make no archive.
+# sets it and the time of the sources' last commit otherwise, as the
+# reproducible-builds convention has it: the one that git archive wrote into
+# cmake/commit_time.cmake when the sources come from a source archive, or
+# else git log -1 --format=%ct in their checkout. Sources that are neither
+# given SOURCE_DATE_EPOCH, nor from a source archive, nor a git checkout make
+# no archive.
 #
 # cpack goes on after an error here: the archive CPack wrote is removed
 # first, so that no archive but a reproducible one lands in the package
@@ -17,6 +20,14 @@ macro(refuse)
 endmacro()
 
 set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+# From a source archive: the commit's time, which git archive wrote in place
+# of the placeholder a checkout holds.
+if(epoch STREQUAL "")
+  include("${CPACK_AVX2CHECK_SOURCE_DIR}/cmake/commit_time.cmake" OPTIONAL)
+  if(avx2check_commit_time MATCHES "^[0-9]+$")
+    set(epoch ${avx2check_commit_time})
+  endif()
+endif()
 if(epoch STREQUAL "")
   find_program(git NAMES git)
   if(git)
@@ -27,8 +38,9 @@ if(epoch STREQUAL "")
     endif()
   endif()
   if(epoch STREQUAL "")
-    refuse("${CPACK_AVX2CHECK_SOURCE_DIR} is not a git checkout with a commit: set SOURCE_DATE_EPOCH "
-                        "to the time the release archive's entries are to carry (seconds since 1970, UTC)")
+    refuse("${CPACK_AVX2CHECK_SOURCE_DIR} is neither a git checkout with a commit nor unpacked from a source "
+           "archive: set SOURCE_DATE_EPOCH to the time the release archive's entries are to carry (seconds "
+           "since 1970, UTC)")
   endif()
 endif()
 if(NOT epoch MATCHES "^[0-9]+$")

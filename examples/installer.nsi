@@ -7,7 +7,11 @@
 ;   makensis installer.nsi
 ;
 ; Run silently with myapp-setup.exe /S /D=C:\Some Folder (/D= comes last
-; and takes no quotes, even when the folder has spaces).
+; and takes no quotes, even when the folder has spaces). Under Wine, started
+; from a Unix shell, give the folder's words as arguments of their own, as
+; above unquoted: Wine quotes an argument that holds a space, and NSIS
+; ignores a quoted /D= without a word, installing into InstallDir below and
+; exiting 0, so '/D=C:\Some Folder' as one argument installs elsewhere.
 ;
 ; Only the exact true line, from a run that exited 0, picks the v3 build. No
 ; output, the false line, extra lines or bytes, and a tool that fails or does

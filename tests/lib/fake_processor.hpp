@@ -29,17 +29,6 @@ inline constexpr fake_processor haswell{0xD,        0x7FFAFBBF, 0xBFEBFBFF, 0x00
 inline constexpr fake_processor skylake_sp{0x16,       0x7FFEFBFF, 0xBFEBFBFF, 0xD39FFFFB,
                                            0x80000008, 0x00000121, 0xE7};
 
-// Exactly the documented requirements and not one bit more.
-inline constexpr fake_processor bare_minimum{7,
-                                             (1u << 0) | (1u << 9) | (1u << 12) | (1u << 19) |
-                                                 (1u << 20) | (1u << 22) | (1u << 23) | (1u << 26) |
-                                                 (1u << 27) | (1u << 28) | (1u << 29),
-                                             1u << 26,
-                                             (1u << 3) | (1u << 5) | (1u << 8),
-                                             0x80000001,
-                                             1u << 5,
-                                             (1u << 1) | (1u << 2)};
-
 // The processor the fake readers answer for, and what they were asked.
 struct fake_session {
   fake_processor cpu{};

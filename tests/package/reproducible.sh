@@ -7,7 +7,8 @@
 # time in the gzip header, entries in name order, each with the commit's
 # time, owner 0:0 (a ZIP may record none) and mode 0755 or 0644; that
 # SOURCE_DATE_EPOCH, when set, is the time instead; and that sources with
-# neither a commit nor SOURCE_DATE_EPOCH make no archive.
+# neither a commit nor SOURCE_DATE_EPOCH (nor the time a source archive
+# holds) make no archive.
 #
 #   reproducible.sh SOURCE_DIR CMAKE_ARGS...
 set -eu
@@ -24,6 +25,7 @@ epoch=1700000000
 # pack COPY: the sources copied into COPY made a checkout, committed at
 # $epoch, built in COPY/build and packed into COPY/package.
 pack() {
+  commit_time_as_in_a_checkout "$1"
   quiet git -C "$1" init -q
   quiet git -C "$1" add -A
   GIT_AUTHOR_DATE="@$epoch +0000" GIT_COMMITTER_DATE="@$epoch +0000" quiet git -C "$1" \

@@ -1,11 +1,14 @@
 #!/bin/sh
-# The source archive: the git archive command of doc/platforms.md, run in a
-# checkout of the sources whose folder also holds build trees (a preset's
-# build folder with a kernel image and a Wine prefix), made as a careless
-# "git add -A" would commit it. The archive is listed; it must hold the
-# sources under one top folder named for the version, LICENSE included, and
-# nothing of the build trees or the repository, and the tool must build from
-# it. CPack's source package must refuse, and point to git archive.
+# The source archive: the git archive and sha256sum commands of
+# doc/platforms.md, run in a checkout of the sources whose folder also holds
+# build trees (a preset's build folder with a kernel image and a Wine prefix),
+# made as a careless "git add -A" would commit it. The archive is listed; it
+# must hold the sources under one top folder named for the version, LICENSE
+# included, and nothing of the build trees or the repository, and its .sha256
+# must check it. Unpacked where no git checkout is and without
+# SOURCE_DATE_EPOCH, it must build the tool and pack the release archive, each
+# entry with the commit's time. CPack's source package must refuse, and point
+# to git archive.
 #
 #   source_archive.sh SOURCE_DIR BUILD_DIR VERSION CMAKE_ARGS...
 set -eu
@@ -16,6 +19,9 @@ shift 3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
+command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"
+unset SOURCE_DATE_EPOCH
+epoch=1600000000
 
 doc=doc/platforms.md
 command=$(grep -E '^git archive ' "$src/$doc" || true)
@@ -25,6 +31,9 @@ case $command in
   *" --prefix=avx2check-$version/ "*"-o avx2check-$version.tar.gz "*) ;;
   *) fail "$doc's git archive command does not make avx2check-$version.tar.gz with avx2check-$version/ at its top" ;;
 esac
+checksum=$(grep -E '^sha256sum ' "$src/$doc" || true)
+[ "$(printf '%s\n' "$checksum" | grep -c .)" = 1 ] || fail "$doc gives no one sha256sum command"
+echo "$doc: $checksum"
 
 copy=$tmp/checkout
 copy_sources "$src" "$copy"
@@ -32,13 +41,19 @@ mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kern
 for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz; do
   echo "a build tree's" >"$copy/$file"
 done
+commit_time_as_in_a_checkout "$copy"
 quiet git -C "$copy" init -q
 quiet git -C "$copy" add -A
-quiet git -C "$copy" -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+GIT_AUTHOR_DATE="@$epoch +0000" GIT_COMMITTER_DATE="@$epoch +0000" quiet git -C "$copy" \
+  -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
 (cd "$copy" && eval "$command") || fail "$doc's git archive command did not succeed"
+(cd "$copy" && eval "$checksum") || fail "$doc's sha256sum command did not succeed"
 
 archive=$copy/avx2check-$version.tar.gz
 tar -tzf "$archive" >"$tmp/list" || fail "avx2check-$version.tar.gz is not a .tar.gz"
+# The checksum file lies beside the archive and names it as it lies there.
+(cd "$copy" && sha256sum -c "avx2check-$version.tar.gz.sha256") ||
+  fail_later "avx2check-$version.tar.gz.sha256 does not check avx2check-$version.tar.gz beside it"
 echo "avx2check-$version.tar.gz holds:"
 sed 's/^/  /' "$tmp/list"
 grep -v "^avx2check-$version/" "$tmp/list" >"$tmp/outside" && fail_later "entries outside avx2check-$version/: $(cat "$tmp/outside")"
@@ -48,11 +63,32 @@ for entry in LICENSE README.md CMakeLists.txt CMakePresets.json app/main.cpp; do
   grep -qx "avx2check-$version/$entry" "$tmp/list" || fail_later "$entry is missing from the archive"
 done
 
-# The tool builds from what the archive holds.
+# The tool builds from what the archive holds, and packs its release
+# archive with the commit's time, which travels in the source archive: no git
+# checkout is around the unpacked sources, and no SOURCE_DATE_EPOCH is set.
 mkdir "$tmp/unpacked"
 tar -xzf "$archive" -C "$tmp/unpacked"
-sh "$(dirname "$0")/../lib/build_tool.sh" "$tmp/unpacked/avx2check-$version" "$tmp/unpacked-build" "$@" ||
+unpacked=$tmp/unpacked/avx2check-$version
+if sh "$(dirname "$0")/../lib/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "$@"; then
+  if cpack --config "$tmp/unpacked-build/CPackConfig.cmake" -B "$tmp/unpacked-package" >"$tmp/log" 2>&1; then
+    release=$(find "$tmp/unpacked-package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
+    [ -n "$release" ] || fail "cpack left no release archive in $tmp/unpacked-package"
+    python3 "$(dirname "$0")/entries.py" "$release" >"$tmp/entries" || fail "cannot read $release"
+    awk -v time="$epoch" '/^gzip / { next } $4 != time { print "time " $4 ", not " time ": " $5 }' \
+      "$tmp/entries" >"$tmp/wrong"
+    if [ -s "$tmp/wrong" ]; then
+      cat "$tmp/wrong" >&2
+      fail_later "$(basename "$release"), packed from the source archive, does not carry the commit's time"
+    else
+      echo "$(basename "$release"), packed from the source archive: every entry has the commit's time, $epoch"
+    fi
+  else
+    cat "$tmp/log" >&2
+    fail_later "cpack made no release archive from the source archive"
+  fi
+else
   fail_later "the tool does not build from the source archive"
+fi
 
 # CPack's source package would pack the folder as it lies: it refuses.
 if cpack --config "$build/CPackSourceConfig.cmake" -B "$tmp/cpack-source" >"$tmp/log" 2>&1; then

@@ -65,6 +65,8 @@ run_row() {
     stdout_read_only) "$@" 1</dev/null 2>"$tmp/err" ;;
     stdout_full_device) "$@" >/dev/full 2>"$tmp/err" ;;
     broken_pipe | closed_socket | full_nonblocking_pipe) perl -e "$setup" "$row" "$@" 2>"$tmp/err" ;;
+    # The kernel lets no byte past the limit; the row shows that the write
+    # fails with EFBIG instead of ending the tool with SIGXFSZ.
     file_size_limit) (ulimit -f 0 && exec "$@" >"$tmp/file" 2>"$tmp/err") ;;
   esac
 }
@@ -102,8 +104,6 @@ while read -r row where <&3; do
       result="FAIL: exit status $code, expected 0"
     elif [ -s "$tmp/err" ]; then
       result="FAIL: wrote to standard error: $(cat "$tmp/err")"
-    elif [ "$row" = file_size_limit ] && [ -s "$tmp/file" ]; then
-      result="FAIL: the file over the size limit was written to"
     fi
   fi
   echo "$row: $result"

@@ -54,6 +54,41 @@ void PrintTo(const bit_case& c, std::ostream* os) { *os << c.name; }
 
 std::string case_name(const ::testing::TestParamInfo<bit_case>& info) { return info.param.name; }
 
+// What the verdict requires, by name and bit, as doc/library.md lists it:
+// the features README.md names, where the processor reports each, and the
+// two XCR0 state components.
+// clang-format off
+const bit_case required_bits[] = {
+    {"SSE3",           reg::leaf1_ecx,         0},
+    {"SSSE3",          reg::leaf1_ecx,         9},
+    {"FMA",            reg::leaf1_ecx,        12},
+    {"SSE41",          reg::leaf1_ecx,        19},
+    {"SSE42",          reg::leaf1_ecx,        20},
+    {"MOVBE",          reg::leaf1_ecx,        22},
+    {"POPCNT",         reg::leaf1_ecx,        23},
+    {"XSAVE",          reg::leaf1_ecx,        26},
+    {"OSXSAVE",        reg::leaf1_ecx,        27},
+    {"AVX",            reg::leaf1_ecx,        28},
+    {"F16C",           reg::leaf1_ecx,        29},
+    {"SSE2",           reg::leaf1_edx,        26},
+    {"BMI1",           reg::leaf7_ebx,         3},
+    {"AVX2",           reg::leaf7_ebx,         5},
+    {"BMI2",           reg::leaf7_ebx,         8},
+    {"LZCNT",          reg::leaf80000001_ecx,  5},
+    {"XCR0_SSE_state", reg::xcr0,              1},
+    {"XCR0_AVX_state", reg::xcr0,              2},
+};
+// clang-format on
+
+// Exactly the required bits and not one more, at the lowest leaf limits that
+// reach leaves 7 and 0x80000001.
+fake_processor only_required_bits() {
+  fake_processor cpu{7, 0, 0, 0, 0x80000001, 0, 0};
+  for (const bit_case& c : required_bits) cpu = with_bit(cpu, c, true);
+  return cpu;
+}
+const fake_processor bare_minimum = only_required_bits();
+
 TEST(Readiness, ProcessorsThatMeetEveryRequirementPass) {
   for (const fake_processor& cpu : {haswell, skylake_sp, bare_minimum}) {
     EXPECT_TRUE(decide_on(cpu));
@@ -62,7 +97,7 @@ TEST(Readiness, ProcessorsThatMeetEveryRequirementPass) {
   }
 }
 
-// Every required bit of the x86-64-v3 list, taken away alone.
+// Every required bit, taken away alone.
 class RequiredBit : public ::testing::TestWithParam<bit_case> {};
 
 TEST_P(RequiredBit, MissingAloneFails) {
@@ -71,20 +106,7 @@ TEST_P(RequiredBit, MissingAloneFails) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readiness, RequiredBit,
-    ::testing::Values(bit_case{"SSE3", reg::leaf1_ecx, 0}, bit_case{"SSSE3", reg::leaf1_ecx, 9},
-                      bit_case{"FMA", reg::leaf1_ecx, 12}, bit_case{"SSE41", reg::leaf1_ecx, 19},
-                      bit_case{"SSE42", reg::leaf1_ecx, 20}, bit_case{"MOVBE", reg::leaf1_ecx, 22},
-                      bit_case{"POPCNT", reg::leaf1_ecx, 23}, bit_case{"XSAVE", reg::leaf1_ecx, 26},
-                      bit_case{"OSXSAVE", reg::leaf1_ecx, 27}, bit_case{"AVX", reg::leaf1_ecx, 28},
-                      bit_case{"F16C", reg::leaf1_ecx, 29}, bit_case{"SSE2", reg::leaf1_edx, 26},
-                      bit_case{"BMI1", reg::leaf7_ebx, 3}, bit_case{"AVX2", reg::leaf7_ebx, 5},
-                      bit_case{"BMI2", reg::leaf7_ebx, 8},
-                      bit_case{"LZCNT", reg::leaf80000001_ecx, 5},
-                      bit_case{"XCR0_SSE_state", reg::xcr0, 1},
-                      bit_case{"XCR0_AVX_state", reg::xcr0, 2}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Readiness, RequiredBit, ::testing::ValuesIn(required_bits), case_name);
 
 // Bits outside the list: the verdict must not move whichever way they are set.
 class IgnoredBit : public ::testing::TestWithParam<bit_case> {};
@@ -117,14 +139,6 @@ TEST(Readiness, IgnoresEveryUnlistedBitTogether) {
   everything.leaf80000001_ecx = ~0u;
   everything.xcr0 = ~std::uint64_t{0};
   EXPECT_TRUE(decide_on(everything));
-
-  fake_processor only_required = haswell;
-  only_required.leaf1_ecx &= 0x3CD81201;
-  only_required.leaf1_edx &= 0x04000000;
-  only_required.leaf7_ebx &= 0x128;
-  only_required.leaf80000001_ecx &= 0x20;
-  only_required.xcr0 &= 0x6;
-  EXPECT_TRUE(decide_on(only_required));
 }
 
 struct limit_case {
