@@ -1,15 +1,17 @@
 #!/bin/sh
 # Checks the manual page avx2check(1): groff and mandoc render it without a
-# single warning, it has the sections a manual page has, and it says what
-# README.md says, word for word, where both say it: the two output lines,
-# the CPUID leaves and XCR0 asked, the feature list, the exit status and the
-# launcher script.
+# single warning, it has the sections a manual page has, its title line
+# names the project's version, and it says what README.md says, word for
+# word, where both say it: the two output lines and their line end, the
+# CPUID leaves and XCR0 asked, the feature list, the exit status (its EXIT
+# STATUS section says that and nothing more) and the launcher script.
 #
-#   man_page.sh PAGE README
+#   man_page.sh PAGE README VERSION
 # Exits 77 when groff or mandoc is missing.
 set -u
 page=$1
 readme=$2
+version=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 for tool in groff mandoc; do
@@ -28,6 +30,11 @@ echo "sections: $sections"
 [ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,EXAMPLES,SEE ALSO," ] ||
   fail_later "the sections are not NAME, SYNOPSIS, DESCRIPTION, OUTPUT, EXIT STATUS, EXAMPLES, SEE ALSO"
 
+# .TH TITLE SECTION DATE SOURCE MANUAL: the source names this version.
+source=$(awk '$1 == ".TH" { print; exit }' "$page" | sed -n 's/^\.TH [^ ]* [^ ]* [^ ]* "\([^"]*\)".*/\1/p')
+echo "title line's source: $source"
+[ "$source" = "avx2check $version" ] || fail_later "the .TH line names \"$source\", not \"avx2check $version\""
+
 # Both as plain text on one line, runs of blanks made one: lines so long that
 # groff neither breaks nor hyphenates them, and README's Markdown as it is.
 groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ' >"$tmp/page.txt"
@@ -38,13 +45,15 @@ awk '/^```/ { if (inside) { if (block ~ /\$\(avx2check\)/) print block; inside =
      inside { block = block $0 "\n" }' "$readme" | tr -s ' \n' '  ' >"$tmp/script.txt"
 
 # What README says, found by these patterns, must be in the page as it is.
+exit_pattern='Exit status 0, always,[^.]*\. The answer is in the line, not the status\.'
 for pattern in \
   '\{"avx2_compatible":true\}' \
   '\{"avx2_compatible":false\}' \
+  'followed by a line end \([^)]*\)\.' \
   'the CPUID instruction \(leaves [^)]*\) and the operating system with XGETBV \(XCR0\)' \
   'the processor reports [^;]*;' \
   'the operating system has enabled XSAVE [^.]*\.' \
-  'Exit status 0, always,[^.]*\. The answer is in the line, not the status\.'; do
+  "$exit_pattern"; do
   phrase=$(grep -oE "$pattern" "$tmp/readme.txt" | head -n 1)
   if [ -z "$phrase" ]; then
     fail_later "README.md no longer says /$pattern/"
@@ -54,6 +63,15 @@ for pattern in \
     fail_later "README.md says \"$phrase\"; the manual page does not"
   fi
 done
+# The EXIT STATUS section says what README.md says of the exit status, and
+# nothing else.
+exit_status=$(grep -oE "$exit_pattern" "$tmp/readme.txt" | head -n 1)
+section=$(groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null |
+  awk '/^[^ ]/ { inside = ($0 == "EXIT STATUS"); next } inside' | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')
+echo "EXIT STATUS: $section"
+[ -n "$exit_status" ] && [ "$section" = "$exit_status" ] ||
+  fail_later "the EXIT STATUS section does not say exactly what README.md says: \"$exit_status\""
+
 script=$(sed 's/ $//' "$tmp/script.txt")
 if [ -z "$script" ]; then
   fail_later "README.md has no launcher script"

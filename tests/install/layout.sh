@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs BUILD_DIR as a distribution would, with --prefix /usr into a
 # staging folder (DESTDIR), and checks that exactly the expected files land
-# under /usr, each where it belongs.
+# under /usr, each where it belongs, and that every relative link in the
+# installed README and its documents resolves there.
 #
 #   layout.sh BUILD_DIR EXPECTED_FILE...   (relative to the prefix)
 set -eu
@@ -9,6 +10,8 @@ build=$1
 shift
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/links.sh
+. "$(dirname "$0")/../lib/links.sh"
 
 DESTDIR=$tmp/root quiet cmake --install "$build" --prefix /usr
 (cd "$tmp/root" && find . ! -type d | sed 's|^\./||' | sort) >"$tmp/installed"
@@ -19,6 +22,13 @@ diff "$tmp/expected" "$tmp/installed" >"$tmp/diff" || {
   sed -n 's|^< |  missing: |p; s|^> |  not expected: |p' "$tmp/diff" >&2
   fail "the install does not put exactly the expected files under /usr"
 }
+
+docs=$tmp/root/usr/share/doc/avx2check
+echo "links in the installed README and its documents:"
+check_links "$docs/README.md"
+for document in "$docs"/doc/*.md; do
+  check_links "$document" may-have-none
+done
 
 # No other install of this build ran meanwhile (the tests that install take
 # turns): its install manifest lists this install's files alone.

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds avx2check with AVX2CHECK_STATIC=OFF in a scratch folder, then
-# inspects it, checks its output like the default build's, and that the
-# loader made its RELRO pages read-only.
+# inspects it, checks its output like the default build's, that the loader
+# made its RELRO pages read-only, and that it opens and reads no file beyond
+# the libraries the loader maps.
 #
 #   dynamic_build.sh SOURCE_DIR READELF CMAKE_ARGS...
 #
-# Exit status: 0 pass, 1 fail, 77 skipped (no gdb).
+# Exit status: 0 pass, 1 fail, 77 skipped (no gdb or strace).
 set -eu
 src=$1
 readelf=$2
@@ -17,3 +18,4 @@ sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
 sh "$here/inspect_elf.sh" "$readelf" "$tmp/build/avx2check" dynamic
 sh "$here/../program/run.sh" output "$tmp/build/avx2check"
 sh "$here/run_time_relro.sh" "$readelf" "$tmp/build/avx2check" read-only
+sh "$here/no_files_read.sh" "$readelf" "$tmp/build/avx2check"
