@@ -122,6 +122,7 @@ signed() {
   }
   grep -q "Subject: /CN=avx2check test publisher" "$logs/$1.verify" ||
     fail_later "$1: the ZIP's exe is not signed by the test publisher"
+  grep -q "^Message digest algorithm *: SHA256" "$logs/$1.verify" || fail_later "$1: not signed with SHA-256"
   when=$(LC_ALL=C date -u -d "@$2" '+%b %e %H:%M:%S %Y GMT')
   grep -q "Signing time: $when" "$logs/$1.verify" ||
     fail_later "$1: the signing time is not $when: $(grep 'Signing time' "$logs/$1.verify")"
