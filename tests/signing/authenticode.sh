@@ -46,7 +46,7 @@ keys=$tmp/keys
 mkdir "$keys"
 password="pw-$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 printf '%s\n' "$password" >"$keys/password"
-printf 'not-%s\n' "$password" >"$keys/wrong-password"
+printf 'pw-%s\n' "$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')" >"$keys/wrong-password"
 quiet openssl req -x509 -newkey rsa:2048 -nodes -keyout "$keys/ca.key" -out "$keys/ca.pem" -days 30 \
   -subj "/CN=avx2check test CA" -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign
 quiet openssl req -newkey rsa:2048 -nodes -keyout "$keys/signer.key" -out "$keys/signer.csr" \
@@ -135,6 +135,16 @@ signed() {
   (cd "$tmp/$1" && sha256sum -c --quiet -- *.zip.sha256) || fail_later "$1: the ZIP does not match its .sha256"
 }
 
+# no_secrets FOLDER...: neither the password nor a line of the key is in the
+# folders (a build, a package folder and what its ZIP holds) or the logs.
+no_secrets() {
+  for secret in "$password" "$key_line"; do
+    if grep -rlF -e "$secret" "$@" "$logs" >"$tmp/leaks"; then
+      fail_later "the password or a line of the key is in: $(cat "$tmp/leaks")"
+    fi
+  done
+}
+
 # Each way of signing: its name, SOURCE_DATE_EPOCH (- for none: the commit's
 # time is the signing time), whether cpack succeeds, and the options. The
 # options are split into words: $keys, made by mktemp, holds no space.
@@ -144,6 +154,7 @@ while read -r name time expect options; do
   # shellcheck disable=SC2086
   pack "$one" "$name" $options </dev/null && result=ok || result=fails
   unset SOURCE_DATE_EPOCH
+  no_secrets "$one" "$tmp/$name"
   if [ "$result" != "$expect" ]; then
     cat "$logs/$name.cpack" >&2
     fail_later "$name: cpack $result, where it should have been $expect"
@@ -207,12 +218,5 @@ case $(tr -d '\r' <"$tmp/signed.out") in
 esac
 cmp -s "$tmp/tested.out" "$tmp/signed.out" || fail_later "the signed exe's output differs from the tested tool's"
 
-# Neither the password nor a line of the key anywhere in the builds, their
-# logs, the package folders or what the ZIPs hold.
-for secret in "$password" "$key_line"; do
-  if grep -rlF -e "$secret" "$one" "$two" "$logs" "$tmp/unsigned" "$tmp/pem" "$tmp/pkcs12" "$tmp/second" \
-    >"$tmp/leaks"; then
-    fail_later "the password or a line of the key is in: $(cat "$tmp/leaks")"
-  fi
-done
+no_secrets "$two" "$tmp/second"
 exit $status
