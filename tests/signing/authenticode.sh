@@ -154,7 +154,6 @@ while read -r name time expect options; do
   # shellcheck disable=SC2086
   pack "$one" "$name" $options </dev/null && result=ok || result=fails
   unset SOURCE_DATE_EPOCH
-  no_secrets "$one" "$tmp/$name"
   if [ "$result" != "$expect" ]; then
     cat "$logs/$name.cpack" >&2
     fail_later "$name: cpack $result, where it should have been $expect"
@@ -168,6 +167,7 @@ while read -r name time expect options; do
       fail_later "$name: cpack did not say that osslsigncode could not sign avx2check.exe"
     }
   fi
+  no_secrets "$one" "$tmp/$name"
 done <<ROWS
 pem             -           ok     -DAVX2CHECK_SIGN_CERT=$keys/chain.pem -DAVX2CHECK_SIGN_KEY=$keys/signer.key
 pkcs12          1234567890  ok     -DAVX2CHECK_SIGN_PKCS12=$keys/signer.p12 -DAVX2CHECK_SIGN_PASSWORD_FILE=$keys/password
