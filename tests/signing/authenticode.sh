@@ -135,11 +135,12 @@ signed() {
   (cd "$tmp/$1" && sha256sum -c --quiet -- *.zip.sha256) || fail_later "$1: the ZIP does not match its .sha256"
 }
 
-# no_secrets FOLDER...: neither the password nor a line of the key is in the
-# folders (a build, a package folder and what its ZIP holds) or the logs.
+# no_secrets FILE...: neither the password nor a line of the key is in these
+# files and folders (a build, its logs, a package folder with CPack's staging
+# folder and what its ZIP holds).
 no_secrets() {
   for secret in "$password" "$key_line"; do
-    if grep -rlF -e "$secret" "$@" "$logs" >"$tmp/leaks"; then
+    if grep -rlF -e "$secret" "$@" >"$tmp/leaks"; then
       fail_later "the password or a line of the key is in: $(cat "$tmp/leaks")"
     fi
   done
@@ -167,7 +168,7 @@ while read -r name time expect options; do
       fail_later "$name: cpack did not say that osslsigncode could not sign avx2check.exe"
     }
   fi
-  no_secrets "$one" "$tmp/$name"
+  no_secrets "$one" "$tmp/$name" "$logs/$name".*
 done <<ROWS
 pem             -           ok     -DAVX2CHECK_SIGN_CERT=$keys/chain.pem -DAVX2CHECK_SIGN_KEY=$keys/signer.key
 pkcs12          1234567890  ok     -DAVX2CHECK_SIGN_PKCS12=$keys/signer.p12 -DAVX2CHECK_SIGN_PASSWORD_FILE=$keys/password
@@ -218,5 +219,5 @@ case $(tr -d '\r' <"$tmp/signed.out") in
 esac
 cmp -s "$tmp/tested.out" "$tmp/signed.out" || fail_later "the signed exe's output differs from the tested tool's"
 
-no_secrets "$two" "$tmp/second"
+no_secrets "$two" "$tmp/second" "$logs/second".*
 exit $status
