@@ -22,7 +22,7 @@ export GNUPGHOME
 mkdir -m 700 "$GNUPGHOME"
 cleanup='gpgconf --kill gpg-agent 2>/dev/null || true'
 quiet gpg --batch --passphrase '' --quick-gen-key 'avx2check test <test@example.invalid>' ed25519 sign never
-key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
+key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 [ -n "$key" ] || fail "gpg made no key"
 gpg --batch --export "$key" >"$tmp/public.gpg"
 
