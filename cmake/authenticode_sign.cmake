@@ -1,0 +1,72 @@
+# Run by cpack once it has installed the release into its staging folder and
+# before it makes the ZIP (CPACK_PRE_BUILD_SCRIPTS, set by
+# cmake/release_signing.cmake): signs the staged avx2check.exe with
+# osslsigncode, Authenticode with SHA-256, so that the ZIP holds the signed
+# executable. An error here stops cpack before any archive is made.
+#
+# The signing time is the one the archive's entries carry: SOURCE_DATE_EPOCH,
+# or else the time of the sources' last commit. With the same key the same
+# commit then gives the same signed bytes, and osslsigncode remove-signature
+# gives back the unsigned executable, byte for byte. A time-stamping server,
+# when one is named, adds its own token, which differs from one run to the
+# next.
+#
+# The key, the certificate and the password file are passed by path:
+# osslsigncode reads them itself, and the password never appears on a
+# command line.
+set(exe "${CPACK_TEMPORARY_DIRECTORY}/${CPACK_AVX2CHECK_SIGN_EXE}")
+if(NOT EXISTS "${exe}")
+  message(FATAL_ERROR "there is no ${CPACK_AVX2CHECK_SIGN_EXE} to sign in ${CPACK_TEMPORARY_DIRECTORY}")
+endif()
+
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(epoch STREQUAL "")
+  find_program(git NAMES git)
+  if(git)
+    execute_process(COMMAND ${git} -C "${CPACK_AVX2CHECK_SOURCE_DIR}" log -1 --format=%ct
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_failed)
+    if(git_failed)
+      set(epoch "")
+    endif()
+  endif()
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "avx2check.exe is signed with the time of the sources' last commit, or SOURCE_DATE_EPOCH: "
+                      "${CPACK_AVX2CHECK_SOURCE_DIR} is not a git checkout with a commit, and SOURCE_DATE_EPOCH "
+                      "is \"${epoch}\", not a number of seconds since 1970")
+endif()
+
+if(CPACK_AVX2CHECK_SIGN_FORM STREQUAL "pkcs12")
+  set(key_args -pkcs12 "${CPACK_AVX2CHECK_SIGN_PKCS12}")
+  set(key_name "${CPACK_AVX2CHECK_SIGN_PKCS12}")
+elseif(CPACK_AVX2CHECK_SIGN_FORM STREQUAL "pkcs11")
+  set(key_args -pkcs11module "${CPACK_AVX2CHECK_SIGN_PKCS11_MODULE}" -certs "${CPACK_AVX2CHECK_SIGN_CERT}" -key
+               "${CPACK_AVX2CHECK_SIGN_PKCS11_KEY}")
+  set(key_name "${CPACK_AVX2CHECK_SIGN_PKCS11_KEY}")
+else()
+  set(key_args -certs "${CPACK_AVX2CHECK_SIGN_CERT}" -key "${CPACK_AVX2CHECK_SIGN_KEY}")
+  set(key_name "${CPACK_AVX2CHECK_SIGN_KEY} and ${CPACK_AVX2CHECK_SIGN_CERT}")
+endif()
+if(CPACK_AVX2CHECK_SIGN_PASSWORD_FILE)
+  list(APPEND key_args -readpass "${CPACK_AVX2CHECK_SIGN_PASSWORD_FILE}")
+endif()
+if(CPACK_AVX2CHECK_SIGN_TIMESTAMP_URL)
+  list(APPEND key_args -ts "${CPACK_AVX2CHECK_SIGN_TIMESTAMP_URL}")
+endif()
+
+# osslsigncode writes a new file, with a mode of its own: the signed file
+# takes the staged executable's place, and the mode an install gives it.
+set(signed "${exe}.signed")
+file(REMOVE "${signed}")
+execute_process(COMMAND "${CPACK_AVX2CHECK_OSSLSIGNCODE}" sign ${key_args} -h sha256 -time ${epoch} -in "${exe}"
+                        -out "${signed}" RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(failed OR NOT EXISTS "${signed}")
+  file(REMOVE "${signed}")
+  message(FATAL_ERROR "osslsigncode could not sign avx2check.exe with ${key_name} "
+                      "(a wrong password, an unreadable key, or a key that does not match the certificate?); "
+                      "no archive is made. osslsigncode said:\n${said}")
+endif()
+file(RENAME "${signed}" "${exe}")
+file(CHMOD "${exe}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+     WORLD_EXECUTE)
+message(STATUS "Signed ${CPACK_AVX2CHECK_SIGN_EXE} (Authenticode, SHA-256, signing time ${epoch})")
