@@ -4,8 +4,9 @@
 # osslsigncode, Authenticode with SHA-256, so that the ZIP holds the signed
 # executable. An error here stops cpack before any archive is made.
 #
-# The signing time is the one the archive's entries carry: SOURCE_DATE_EPOCH,
-# or else the time of the sources' last commit. With the same key the same
+# The signing time is the one the archive's entries carry
+# (cmake/release_time.cmake): SOURCE_DATE_EPOCH, or else the time of the
+# sources' last commit. With the same key the same
 # commit then gives the same signed bytes, and osslsigncode remove-signature
 # gives back the unsigned executable, byte for byte. A time-stamping server,
 # when one is named, adds its own token, which differs from one run to the
@@ -19,22 +20,11 @@ if(NOT EXISTS "${exe}")
   message(FATAL_ERROR "there is no ${CPACK_AVX2CHECK_SIGN_EXE} to sign in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
 
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(epoch STREQUAL "")
-  find_program(git NAMES git)
-  if(git)
-    execute_process(COMMAND ${git} -C "${CPACK_AVX2CHECK_SOURCE_DIR}" log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_failed)
-    if(git_failed)
-      set(epoch "")
-    endif()
-  endif()
+include("${CPACK_AVX2CHECK_SOURCE_DIR}/cmake/release_time.cmake")
+if(release_time STREQUAL "")
+  message(FATAL_ERROR "avx2check.exe is signed with the release's time: ${release_time_problem}")
 endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "avx2check.exe is signed with the time of the sources' last commit, or SOURCE_DATE_EPOCH: "
-                      "${CPACK_AVX2CHECK_SOURCE_DIR} is not a git checkout with a commit, and SOURCE_DATE_EPOCH "
-                      "is \"${epoch}\", not a number of seconds since 1970")
-endif()
+set(epoch ${release_time})
 
 if(CPACK_AVX2CHECK_SIGN_FORM STREQUAL "pkcs12")
   set(key_args -pkcs12 "${CPACK_AVX2CHECK_SIGN_PKCS12}")

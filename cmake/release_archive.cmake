@@ -3,13 +3,10 @@
 # repack_archive.py, so that two builds of the same commit give the same
 # bytes wherever they were built, at whatever time and under whatever umask.
 #
-# The time every entry carries is SOURCE_DATE_EPOCH when the environment
-# sets it and the time of the sources' last commit otherwise, as the
-# reproducible-builds convention has it: the one that git archive wrote into
-# cmake/commit_time.cmake when the sources come from a source archive, or
-# else git log -1 --format=%ct in their checkout. Sources that are neither
-# given SOURCE_DATE_EPOCH, nor from a source archive, nor a git checkout make
-# no archive.
+# The time every entry carries is the release's time (cmake/release_time.cmake):
+# SOURCE_DATE_EPOCH, or the time of the sources' last commit. Sources that are
+# neither given SOURCE_DATE_EPOCH, nor from a source archive, nor a git
+# checkout make no archive.
 #
 # cpack goes on after an error here: the archive CPack wrote is removed
 # first, so that no archive but a reproducible one lands in the package
@@ -19,39 +16,21 @@ macro(refuse)
   message(FATAL_ERROR ${ARGV})
 endmacro()
 
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-# From a source archive: the commit's time, which git archive wrote in place
-# of the placeholder a checkout holds.
-if(epoch STREQUAL "")
-  include("${CPACK_AVX2CHECK_SOURCE_DIR}/cmake/commit_time.cmake" OPTIONAL)
-  if(avx2check_commit_time MATCHES "^[0-9]+$")
-    set(epoch ${avx2check_commit_time})
-  endif()
+include("${CPACK_AVX2CHECK_SOURCE_DIR}/cmake/release_time.cmake")
+if(release_time STREQUAL "")
+  refuse("${release_time_problem}")
 endif()
-if(epoch STREQUAL "")
-  find_program(git NAMES git)
-  if(git)
-    execute_process(COMMAND ${git} -C "${CPACK_AVX2CHECK_SOURCE_DIR}" log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE git_failed)
-    if(git_failed)
-      set(epoch "")
-    endif()
-  endif()
-  if(epoch STREQUAL "")
-    refuse("${CPACK_AVX2CHECK_SOURCE_DIR} is neither a git checkout with a commit nor unpacked from a source "
-           "archive: set SOURCE_DATE_EPOCH to the time the release archive's entries are to carry (seconds "
-           "since 1970, UTC)")
-  endif()
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-  refuse("SOURCE_DATE_EPOCH is \"${epoch}\", not a number of seconds since 1970")
-endif()
+set(epoch ${release_time})
 if(NOT CPACK_AVX2CHECK_PYTHON)
   refuse("the release archive is written by cmake/repack_archive.py, which needs Python 3.7 or later; "
                       "none was found when ${CPACK_PACKAGE_NAME} was configured")
 endif()
 
 foreach(archive IN LISTS CPACK_PACKAGE_FILES)
+  # A signature left from an earlier, signed packing belongs to other bytes:
+  # cmake/openpgp_sign.cmake writes a new one when this packing is signed.
+  get_filename_component(name "${archive}" NAME)
+  file(REMOVE "${CPACK_PACKAGE_DIRECTORY}/${name}.asc")
   execute_process(COMMAND "${CPACK_AVX2CHECK_PYTHON}" "${CPACK_AVX2CHECK_SOURCE_DIR}/cmake/repack_archive.py"
                           "${archive}" ${epoch} RESULT_VARIABLE failed)
   if(failed)
