@@ -110,14 +110,15 @@ done <"$tmp/rows"
 
 # Ansible's settings for these runs alone, whatever the environment or a
 # configuration file elsewhere say; its own temporary files go outside the
-# hosts' folders.
+# hosts' folders. Ansible refuses to start under LC_ALL=C: it needs a UTF-8
+# locale.
 for name in $(env | sed -n 's/^\(ANSIBLE_[A-Za-z0-9_]*\)=.*/\1/p'); do
   unset "$name"
 done
 : >"$tmp/ansible.cfg"
 export ANSIBLE_CONFIG="$tmp/ansible.cfg" ANSIBLE_HOME="$tmp/ansible/home" ANSIBLE_LOCAL_TEMP="$tmp/ansible/local" \
   ANSIBLE_REMOTE_TEMP="$tmp/ansible/remote" ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8 \
-  ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true
+  ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true LC_ALL=C.UTF-8
 
 play() {  # runs the playbook on the fleet, with more options "$@"; its results in $tmp/results
   (cd "$tmp" && ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" "$@" "$playbook") \
