@@ -20,6 +20,8 @@ playbook=$1 bin=$2
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 results=$(dirname "$0")/results.py
+# Ansible runs in the scratch folder: the playbook by its full path.
+playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "no folder for $playbook"
 
 command -v ansible-playbook >/dev/null || skip "ansible-playbook (Debian's ansible-core) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
@@ -35,7 +37,8 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # line, S {"avx2_compatible":"true"}, - nothing) and exits with "exits".
 # "gets": v3 or baseline as the host's answer says; "unanswered" is the
 # baseline build, and the host named in the summary as one that could not
-# answer.
+# answer; "none" is a host whose myapp_dest is in a folder that is not there:
+# it fails (and the play with it), and the summary names it.
 rows='
 # host              runs                  writes  exits   gets
   haswell           qemu:Haswell          -       -       v3
@@ -51,6 +54,7 @@ rows='
   prints_junk       script                junk    0       unanswered
   true_exit_3       script                T       3       unanswered
   string_true       script                S       0       unanswered
+  no_dest_folder    itself                -       -       none
 '
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
 
@@ -70,7 +74,7 @@ inventory=$tmp/inventory.ini
   echo 'ansible_python_interpreter="{{ ansible_playbook_python }}"'
   echo '[fleet]'
 } >"$inventory"
-hosts_all=0 v3=0 baseline=0 unanswered=
+hosts_all=0 v3=0 baseline=0 unanswered='' failed=''
 while read -r host runs writes exits gets; do
   tool=$controller/tools/$host
   case $runs in
@@ -93,8 +97,10 @@ while read -r host runs writes exits gets; do
   esac
   [ -f "$tool" ] && chmod 0755 "$tool"
   mkdir -p "$hosts/$host/bin"
+  dest=$hosts/$host/bin/myapp
+  [ "$gets" = none ] && dest=$hosts/$host/no_such_folder/myapp
   printf '%s avx2check_tool=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
-    "$hosts/$host/facts.d" "$hosts/$host/bin/myapp" >>"$inventory"
+    "$hosts/$host/facts.d" "$dest" >>"$inventory"
   [ "$gets" = by_the_tool ] && gets=$by_the_tool
   hosts_all=$((hosts_all + 1))
   case $gets in
@@ -103,6 +109,7 @@ while read -r host runs writes exits gets; do
       baseline=$((baseline + 1))
       unanswered=${unanswered:+$unanswered, }$host
       ;;
+    none) failed=${failed:+$failed, }$host ;;
     *) baseline=$((baseline + 1)) ;;
   esac
   echo "$host $tool $gets" >>"$tmp/fleet"
@@ -140,7 +147,7 @@ expect_summary() {  # $1: the run, as the failures name it
     echo "summary: myapp-x86-64-v3 installed on $v3 of $hosts_all hosts"
     echo "summary: myapp-x86-64 installed on $baseline of $hosts_all hosts"
     echo "summary: could not answer (given myapp-x86-64): $unanswered"
-    echo "summary: failed (no build installed): none"
+    echo "summary: failed (no build installed): $failed"
   } >"$tmp/expected_summary"
   grep '^summary: ' "$tmp/results" >"$tmp/summary"
   if ! cmp -s "$tmp/summary" "$tmp/expected_summary"; then
@@ -149,16 +156,21 @@ expect_summary() {  # $1: the run, as the failures name it
   fi
 }
 
-expect_no_host_failed() {  # $1: the run
-  [ "$play_status" = 0 ] || fail_later "$1: ansible-playbook exited with $play_status"
-  grep -v '^summary: ' "$tmp/results" | grep -v ' failures=0 unreachable=0$' >"$tmp/bad" &&
-    fail_later "$1: hosts failed: $(cat "$tmp/bad")"
+# $1: the run; $2: the host that must fail, if any. Ansible's exit status is
+# 2 when a host failed.
+expect_failed() {
+  if [ -n "$2" ]; then expected_status=2; else expected_status=0; fi
+  [ "$play_status" = "$expected_status" ] ||
+    fail_later "$1: ansible-playbook exited with $play_status, not $expected_status"
+  grep -v '^summary: ' "$tmp/results" | grep -v ' failures=0 unreachable=0$' >"$tmp/bad"
+  [ "$(cut -d ' ' -f 1 "$tmp/bad")" = "$2" ] || fail_later "$1: hosts failed: $(cat "$tmp/bad")"
   [ "$(grep -c -v '^summary: ' "$tmp/results")" = "$hosts_all" ] ||
     fail_later "$1: not every host of the inventory is in the results"
 }
 
 # --check on the fresh fleet: nothing written to any host, and a run to the
-# end, summary included.
+# end, summary included. In check mode no host fails: a file that would be
+# copied is not, so its folder is not looked at.
 echo "--- ansible-playbook --check on the fresh fleet"
 listing >"$tmp/before"
 play --check
@@ -167,17 +179,18 @@ if ! cmp -s "$tmp/before" "$tmp/after"; then
   fail_later "--check wrote to the hosts:"
   diff "$tmp/before" "$tmp/after" >&2
 fi
-expect_no_host_failed "--check"
+expect_failed "--check" ""
 grep -q '^summary: failed (no build installed): ' "$tmp/results" || fail_later "--check: the run did not reach its summary"
 [ "$status" = 0 ] || exit 1
 
 echo "--- ansible-playbook"
 play
-expect_no_host_failed "the first run"
+expect_failed "the first run" no_dest_folder
 expect_summary "the first run"
 while read -r host tool gets; do
   case $gets in
     v3) build=myapp-x86-64-v3 ;;
+    none) continue ;;
     *) build=myapp-x86-64 ;;
   esac
   fact=$hosts/$host/facts.d/avx2check.fact
@@ -198,7 +211,7 @@ echo "--- ansible-playbook, a second time"
 listing >"$tmp/before"
 play
 listing >"$tmp/after"
-expect_no_host_failed "the second run"
+expect_failed "the second run" no_dest_folder
 expect_summary "the second run"
 grep -v '^summary: ' "$tmp/results" | grep -v ' changed=0 ' >"$tmp/bad" &&
   fail_later "the second run changed hosts: $(cat "$tmp/bad")"
