@@ -6,9 +6,14 @@
 # first program runs, and one wineserver serves every run.
 #
 #   wine-run.sh PREFIX PROGRAM [ARGUMENT...]
+#   wine-run.sh PREFIX --hold | --release
+#
+# A test suite holds one server for all its runs: --hold makes the prefix and
+# starts Wine's services under a server that stays up until --release ends
+# it (the suite's windows.wine_up and windows.wine_down tests).
 set -eu
 if [ $# -lt 2 ]; then
-  echo "usage: wine-run.sh PREFIX PROGRAM [ARGUMENT...]" >&2
+  echo "usage: wine-run.sh PREFIX PROGRAM [ARGUMENT...] | wine-run.sh PREFIX --hold | --release" >&2
   exit 2
 fi
 case $1 in
@@ -31,6 +36,34 @@ HOME=${HOME:-$(dirname "$WINEPREFIX")}  # Wine wants one, and CI may not set it
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES HOME
 mkdir -p "$WINEPREFIX"
 
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+case $1 in
+  --hold)
+    # A server started on demand (below) quits a while after its last
+    # program, and a program starting just then loses its connection: the
+    # held one (wineserver -p, no delay given) has no such limit. A server
+    # already up, started on demand by a run before the suite's (the listing
+    # of the unit tests), is ended first: every run after this one meets the
+    # held server, and a prefix and services that are complete.
+    (
+      flock 9
+      "$wineserver" -k >/dev/null 2>&1 </dev/null 9>&- || true
+      "$wineserver" -w >/dev/null 2>&1 </dev/null 9>&- || true
+      "$wineserver" -p >/dev/null 2>&1 </dev/null 9>&-
+      "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&-
+    ) 9>"$WINEPREFIX.lock"
+    exit
+    ;;
+  --release)
+    (
+      flock 9
+      "$wineserver" -k >/dev/null 2>&1 </dev/null 9>&- || true
+      "$wineserver" -w >/dev/null 2>&1 </dev/null 9>&-
+    ) 9>"$WINEPREFIX.lock"
+    exit
+    ;;
+esac
+
 # A wineserver started on demand quits 3 seconds after its last program, and a
 # program starting just then loses its connection ("wine client error ...
 # Connection reset by peer"). So one server is kept up until a minute after
@@ -39,7 +72,6 @@ mkdir -p "$WINEPREFIX"
 # from a process of its own: they live as long as the server, and must not
 # hold the caller's output open that long, nor the lock (9>&-). The others
 # wait on the lock.
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 (
   flock 9
   if "$wineserver" -p60 >/dev/null 2>&1 </dev/null 9>&-; then
