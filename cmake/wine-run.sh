@@ -36,6 +36,21 @@ HOME=${HOME:-$(dirname "$WINEPREFIX")}  # Wine wants one, and CI may not set it
 export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES HOME
 mkdir -p "$WINEPREFIX"
 
+# Wine maps parts of a Windows process at fixed addresses, the shared user
+# data page at 0x7ffe0000 first, and now and then the kernel's address-space
+# randomisation has put something in the way: the program never starts
+# ("failed to map the shared user data", status c0000018, silenced with the
+# rest of Wine's messages), and the run fails within a few hundredths of a
+# second with no output. Under ctest -j8 about one run in 1,700 did, enough
+# to fail one suite run in several. Every Wine process starts without that
+# randomisation (setarch -R; its children inherit it), so the layout is the
+# same each time. The Windows program's own ASLR is the PE flags' to show.
+if command -v setarch >/dev/null; then
+  fixed_layout="setarch $(uname -m) -R"
+else
+  fixed_layout=
+fi
+
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 case $1 in
   --hold)
@@ -50,7 +65,7 @@ case $1 in
       "$wineserver" -k >/dev/null 2>&1 </dev/null 9>&- || true
       "$wineserver" -w >/dev/null 2>&1 </dev/null 9>&- || true
       "$wineserver" -p >/dev/null 2>&1 </dev/null 9>&-
-      "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&-
+      $fixed_layout "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&-
     ) 9>"$WINEPREFIX.lock"
     exit
     ;;
@@ -75,8 +90,8 @@ esac
 (
   flock 9
   if "$wineserver" -p60 >/dev/null 2>&1 </dev/null 9>&-; then
-    "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&- || true
+    $fixed_layout "$wine" wineboot >/dev/null 2>&1 </dev/null 9>&- || true
   fi
 ) 9>"$WINEPREFIX.lock"
 
-exec "$wine" "$@"
+exec $fixed_layout "$wine" "$@"
