@@ -2,13 +2,16 @@
 # Inspects the built Linux avx2check's header: an x86-64 PIE (ASLR), a
 # RELRO segment and BIND_NOW (what the start-up does with them at run time
 # is run_time_relro.sh's to check), a non-executable stack, and either
-# static (no loader, no shared libraries) or dynamic as configured.
+# static (no loader, no shared libraries) or dynamic as configured, and no
+# symbol table in the builds that ship, Release and MinSizeRel (Debug and
+# RelWithDebInfo keep theirs for a debugger).
 #
-#   inspect_elf.sh READELF EXE static|dynamic
+#   inspect_elf.sh READELF EXE static|dynamic [CONFIG]
 set -u
 readelf=$1
 exe=$2
 linkage=$3
+config=${4:-}
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
@@ -23,6 +26,18 @@ echo "$dynamic" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail_later 
 stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
 echo "stack: $stack"
 [ "$stack" = RW ] || fail_later "the stack is not plain RW (got '$stack')"
+
+sections=$("$readelf" -SW "$exe")
+case $config in
+  Release | MinSizeRel)
+    if echo "$sections" | grep -q ' \.symtab '; then
+      fail_later "a $config build with a symbol table (.symtab): not stripped"
+    else
+      echo "$config: no symbol table"
+    fi
+    ;;
+  *) echo "${config:-no} build type: a symbol table may stay" ;;
+esac
 
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
 echo "linkage: $linkage; needs: ${needed:-nothing}"

@@ -3,8 +3,9 @@
 # x86_64-pc-windows-msvc (so _MSC_VER is defined), compile only, with Clang's
 # own headers (-ffreestanding: no MSVC headers or libraries are needed). Then
 # checks the objects: <intrin.h> taken and <cpuid.h> never included, exactly
-# one CPUID and one XGETBV, both in registers.cpp, and nothing left to link
-# (the intrinsics became instructions, not calls).
+# one CPUID and one XGETBV, both in registers.cpp, ECX set to 0 just before
+# the XGETBV, and nothing left to link (the intrinsics became instructions,
+# not calls).
 #
 #   probe_object.sh SOURCE_DIR [CLANG]
 # Exits 77 when Clang or llvm-objdump is missing.
@@ -54,6 +55,13 @@ for instruction in cpuid xgetbv; do
 done
 "$objdump" -d "$tmp/readiness.obj" | grep -qE '[[:space:]](cpuid|xgetbv)$' &&
   fail_later "readiness.cpp executes CPUID or XGETBV itself"
+# XGETBV reads the register ECX names, and XCR0 is register 0: the
+# instruction just before it must set ECX to 0, in one of the two ways a
+# compiler writes that.
+before=$(awk '/[[:space:]]xgetbv$/ { print previous } { previous = $0 }' "$tmp/disassembly")
+echo "just before XGETBV: $before"
+echo "$before" | grep -Eq '[[:space:]](xorl[[:space:]]+%ecx, %ecx|movl[[:space:]]+\$0x0, %ecx|movl[[:space:]]+\$0, %ecx)$' ||
+  fail_later "ECX is not set to 0 just before XGETBV: it reads another register than XCR0"
 
 undefined=$("$nm" -u "$tmp/registers.obj")
 [ -z "$undefined" ] || fail_later "registers.obj needs symbols from elsewhere: $undefined"

@@ -25,12 +25,14 @@ shift 2
 set -- "$@" "$bin"
 
 case $case_name in
-  output)
-    # Through a pipe, as a script reading the line would have it.
+  output | output_false)
+    # Through a pipe, as a script reading the line would have it. The
+    # output_false case is for a test-only build whose probe answers false.
     { "$@" 2>"$tmp/err" </dev/null; echo $? >"$tmp/status"; } | cat >"$tmp/out"
     expect_quiet_success "$(cat "$tmp/status")" "$tmp/err"
     read_verdict "$tmp/out"
     echo "verdict: $verdict"
+    [ "$case_name" = output ] || [ "$verdict" = false ] || fail "the verdict is $verdict, expected false"
     ;;
 
   arguments)

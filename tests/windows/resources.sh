@@ -1,9 +1,9 @@
 #!/bin/sh
 # Reads the version block and the manifest back out of the built avx2check.exe
 # and compares them with what they must say: the version CMake's project()
-# gives, the names Windows shows, US English / Unicode; the manifest
-# byte-identical to the source, asking for the invoker's level without UI
-# access, and naming Windows 7, 8, 8.1 and 10/11 as supported.
+# gives, the names Windows shows, US English / Unicode; one manifest, resource
+# id 1, byte-identical to the source, asking for the invoker's level without
+# UI access, and naming Windows 7, 8, 8.1 and 10/11 as supported.
 #
 #   resources.sh EXE VERSION DESCRIPTION MANIFEST_SOURCE
 # Exits 77 when wrestool (icoutils) or python3 is missing.
@@ -33,6 +33,8 @@ wrestool -l "$exe" >"$tmp/list" || {
 cat "$tmp/list"
 [ "$(grep -c -- '--type=16 ' "$tmp/list")" -eq 1 ] || fail_later "expected exactly one version resource"
 grep -q -- '--type=16 --name=1 ' "$tmp/list" || fail_later "the version resource is not id 1 (VS_VERSION_INFO)"
+[ "$(grep -c -- '--type=24 ' "$tmp/list")" -eq 1 ] || fail_later "expected exactly one manifest resource"
+grep -q -- '--type=24 --name=1 ' "$tmp/list" || fail_later "the manifest is not resource id 1"
 
 # The fixed version has four parts; CMake's may have fewer.
 fixed=$(echo "$version.0.0.0" | cut -d. -f1-4)
