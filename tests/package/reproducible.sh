@@ -25,11 +25,7 @@ epoch=1700000000
 # pack COPY: the sources copied into COPY made a checkout, committed at
 # $epoch, built in COPY/build and packed into COPY/package.
 pack() {
-  commit_time_as_in_a_checkout "$1"
-  quiet git -C "$1" init -q
-  quiet git -C "$1" add -A
-  GIT_AUTHOR_DATE="@$epoch +0000" GIT_COMMITTER_DATE="@$epoch +0000" quiet git -C "$1" \
-    -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+  commit_sources "$1" "$epoch"
   copy=$1
   shift
   sh "$here/../lib/build_tool.sh" "$copy" "$copy/build" "$@"

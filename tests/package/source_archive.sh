@@ -41,11 +41,7 @@ mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kern
 for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz; do
   echo "a build tree's" >"$copy/$file"
 done
-commit_time_as_in_a_checkout "$copy"
-quiet git -C "$copy" init -q
-quiet git -C "$copy" add -A
-GIT_AUTHOR_DATE="@$epoch +0000" GIT_COMMITTER_DATE="@$epoch +0000" quiet git -C "$copy" \
-  -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+commit_sources "$copy" "$epoch"
 (cd "$copy" && eval "$command") || fail "$doc's git archive command did not succeed"
 (cd "$copy" && eval "$checksum") || fail "$doc's sha256sum command did not succeed"
 

@@ -68,10 +68,7 @@ mkdir "$logs"
 # checkout COPY: the sources copied into COPY and committed there at $epoch.
 checkout() {
   copy_sources "$src" "$1"
-  quiet git -C "$1" init -q
-  quiet git -C "$1" add -A
-  GIT_AUTHOR_DATE="@$epoch +0000" GIT_COMMITTER_DATE="@$epoch +0000" quiet git -C "$1" \
-    -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+  commit_sources "$1" "$epoch"
 }
 # pack COPY NAME SIGNING_OPTION...: COPY's build configured with these signing
 # options and no others, the tool built, and packed into $tmp/NAME; the

@@ -28,9 +28,7 @@ gpg --batch --export "$key" >"$tmp/public.gpg"
 
 copy=$tmp/checkout
 copy_sources "$src" "$copy"
-quiet git -C "$copy" init -q
-quiet git -C "$copy" add -A
-quiet git -C "$copy" -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+commit_sources "$copy" 1700000000
 sh "$(dirname "$0")/../lib/build_tool.sh" "$copy" "$copy/build" "$@" -DAVX2CHECK_SIGN_GPG_KEY="$key"
 quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package"
 archive=$(find "$tmp/package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
