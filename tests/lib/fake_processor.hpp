@@ -29,6 +29,38 @@ inline constexpr fake_processor haswell{0xD,        0x7FFAFBBF, 0xBFEBFBFF, 0x00
 inline constexpr fake_processor skylake_sp{0x16,       0x7FFEFBFF, 0xBFEBFBFF, 0xD39FFFFB,
                                            0x80000008, 0x00000121, 0xE7};
 
+// The registers of a fake_processor that hold feature bits.
+enum class reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
+
+// Calls f with the register where of cpu (a const one for a const cpu).
+template <typename Cpu, typename F>
+void with_register(Cpu& cpu, reg where, F f) {
+  switch (where) {
+    case reg::leaf1_ecx:
+      f(cpu.leaf1_ecx);
+      break;
+    case reg::leaf1_edx:
+      f(cpu.leaf1_edx);
+      break;
+    case reg::leaf7_ebx:
+      f(cpu.leaf7_ebx);
+      break;
+    case reg::leaf80000001_ecx:
+      f(cpu.leaf80000001_ecx);
+      break;
+    case reg::xcr0:
+      f(cpu.xcr0);
+      break;
+  }
+}
+
+// Whether bit of the register where of cpu is set.
+inline bool bit_set(const fake_processor& cpu, reg where, unsigned bit) {
+  bool set = false;
+  with_register(cpu, where, [&](const auto& value) { set = (value >> bit & 1) != 0; });
+  return set;
+}
+
 // The processor the fake readers answer for, and what they were asked.
 struct fake_session {
   fake_processor cpu{};

@@ -28,8 +28,6 @@
 namespace avx2check::testing {
 namespace {
 
-enum class reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
-
 // Which words a missing bit is told in.
 enum class told_as {
   leaf1,         // "no AVX, FMA (leaf 1)"
@@ -72,27 +70,11 @@ constexpr required_bit required_bits[] = {
 constexpr std::uint32_t basic_limit_needed = 7;
 constexpr std::uint32_t extended_limit_needed = 0x80000001;
 
-std::uint64_t value_of(const fake_processor& cpu, reg where) {
-  switch (where) {
-    case reg::leaf1_ecx:
-      return cpu.leaf1_ecx;
-    case reg::leaf1_edx:
-      return cpu.leaf1_edx;
-    case reg::leaf7_ebx:
-      return cpu.leaf7_ebx;
-    case reg::leaf80000001_ecx:
-      return cpu.leaf80000001_ecx;
-    case reg::xcr0:
-      return cpu.xcr0;
-  }
-  return 0;
-}
-
 // The names told as words whose bits cpu has clear, in the table's order.
 std::vector<std::string> lacking(const fake_processor& cpu, told_as words) {
   std::vector<std::string> names;
   for (const required_bit& b : required_bits) {
-    if (b.words == words && (value_of(cpu, b.where) >> b.bit & 1) == 0) {
+    if (b.words == words && !bit_set(cpu, b.where, b.bit)) {
       names.push_back(b.name);
     }
   }
@@ -305,7 +287,7 @@ bool holds(const claim& c) {
       return false;
     }
     const required_bit* b = f.lacks ? bit_named(f.lacks) : nullptr;
-    if (b != nullptr && (value_of(p.cpu, b->where) >> b->bit & 1) != 0) {
+    if (b != nullptr && bit_set(p.cpu, b->where, b->bit)) {
       std::cout << "left out, as " << f.row << " has " << f.lacks << ": " << c.text << '\n';
       return false;
     }

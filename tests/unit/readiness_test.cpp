@@ -16,8 +16,6 @@ using query_list = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
 
 const query_list all_five = {{0x0, 0}, {0x1, 0}, {0x7, 0}, {0x80000000, 0}, {0x80000001, 0}};
 
-enum class reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
-
 struct bit_case {
   const char* name;
   reg where;
@@ -25,28 +23,11 @@ struct bit_case {
 };
 
 fake_processor with_bit(fake_processor cpu, const bit_case& c, bool set) {
-  auto apply = [&](auto& value) {
+  with_register(cpu, c.where, [&](auto& value) {
     using value_type = std::remove_reference_t<decltype(value)>;
     const value_type mask = value_type{1} << c.bit;
     value = set ? (value | mask) : (value & ~mask);
-  };
-  switch (c.where) {
-    case reg::leaf1_ecx:
-      apply(cpu.leaf1_ecx);
-      break;
-    case reg::leaf1_edx:
-      apply(cpu.leaf1_edx);
-      break;
-    case reg::leaf7_ebx:
-      apply(cpu.leaf7_ebx);
-      break;
-    case reg::leaf80000001_ecx:
-      apply(cpu.leaf80000001_ecx);
-      break;
-    case reg::xcr0:
-      apply(cpu.xcr0);
-      break;
-  }
+  });
   return cpu;
 }
 
