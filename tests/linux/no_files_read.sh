@@ -16,8 +16,11 @@
 set -u
 readelf=$1
 exe=$2
+bin=$exe
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
+. "$(dirname "$0")/../lib/verdict.sh"
 command -v strace >/dev/null || skip "strace is not installed (Debian: strace)"
 
 loader_files=
@@ -34,7 +37,7 @@ if [ -s "$tmp/err" ]; then
   cat "$tmp/err" >&2
   fail "avx2check or strace wrote to standard error"
 fi
-grep -Eqx '\{"avx2_compatible":(true|false)\}' "$tmp/out" || fail "avx2check under strace printed no verdict"
+read_verdict "$tmp/out"
 # The trace ends with the process's exit, which shows it was traced.
 grep -q '^[0-9]* *+++ exited with 0 +++$' "$tmp/trace" || fail "strace did not trace avx2check to its exit"
 echo "$calls calls:"
