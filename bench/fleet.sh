@@ -22,13 +22,10 @@ qemu=$(command -v qemu-x86_64)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-for name in $(env | sed -n 's/^\(ANSIBLE_[A-Za-z0-9_]*\)=.*/\1/p'); do
-  unset "$name"
-done
-: >"$tmp/ansible.cfg"
-export ANSIBLE_CONFIG="$tmp/ansible.cfg" ANSIBLE_HOME="$tmp/ansible/home" ANSIBLE_LOCAL_TEMP="$tmp/ansible/local" \
-  ANSIBLE_REMOTE_TEMP="$tmp/ansible/remote" ANSIBLE_FORKS="$forks" ANSIBLE_RETRY_FILES_ENABLED=false \
-  ANSIBLE_NOCOLOR=true LC_ALL=C.UTF-8
+# shellcheck source=SCRIPTDIR/../tests/lib/ansible.sh
+. "$here/tests/lib/ansible.sh"
+isolate_ansible "$tmp/ansible"
+export ANSIBLE_FORKS="$forks"
 
 mkdir -p "$tmp/builds" "$tmp/tools"
 printf '#!/bin/sh\necho v3\n' >"$tmp/builds/myapp-x86-64-v3"
@@ -41,8 +38,7 @@ done
 fleet() {  # an inventory of $1 hosts in $tmp/fleet$1, each with its own folders
   dir=$tmp/fleet$1
   mkdir -p "$dir"
-  printf '[all:vars]\nansible_connection=local\nansible_python_interpreter="{{ ansible_playbook_python }}"\n[fleet]\n' \
-    >"$dir/inventory.ini"
+  local_inventory_head >"$dir/inventory.ini"
   i=0
   while [ "$i" -lt "$1" ]; do
     case $((i % 3)) in
@@ -77,8 +73,7 @@ done
 # avx2check.fact, with their fact folders and with an empty one, in turns.
 dir=$tmp/gather
 mkdir -p "$dir/no-facts"
-printf '[all:vars]\nansible_connection=local\nansible_python_interpreter="{{ ansible_playbook_python }}"\n[fleet]\n' \
-  >"$dir/inventory.ini"
+local_inventory_head >"$dir/inventory.ini"
 for i in $(seq 10); do
   mkdir -p "$dir/host$i/facts.d"
   cp "$tool" "$dir/host$i/facts.d/avx2check.fact"

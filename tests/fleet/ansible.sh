@@ -19,6 +19,8 @@ playbook=$1 bin=$2
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/ansible.sh
+. "$(dirname "$0")/../lib/ansible.sh"
 results=$(dirname "$0")/results.py
 # Ansible runs in the scratch folder: the playbook by its full path.
 playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "no folder for $playbook"
@@ -68,12 +70,7 @@ printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$controller/builds/mya
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/builds/myapp-x86-64"
 
 inventory=$tmp/inventory.ini
-{
-  echo '[all:vars]'
-  echo 'ansible_connection=local'
-  echo 'ansible_python_interpreter="{{ ansible_playbook_python }}"'
-  echo '[fleet]'
-} >"$inventory"
+local_inventory_head >"$inventory"
 hosts_all=0 v3=0 baseline=0 unanswered='' failed=''
 while read -r host runs writes exits gets; do
   tool=$controller/tools/$host
@@ -115,17 +112,10 @@ while read -r host runs writes exits gets; do
   echo "$host $tool $gets" >>"$tmp/fleet"
 done <"$tmp/rows"
 
-# Ansible's settings for these runs alone, whatever the environment or a
-# configuration file elsewhere say; its own temporary files go outside the
-# hosts' folders. Ansible refuses to start under LC_ALL=C: it needs a UTF-8
-# locale.
-for name in $(env | sed -n 's/^\(ANSIBLE_[A-Za-z0-9_]*\)=.*/\1/p'); do
-  unset "$name"
-done
-: >"$tmp/ansible.cfg"
-export ANSIBLE_CONFIG="$tmp/ansible.cfg" ANSIBLE_HOME="$tmp/ansible/home" ANSIBLE_LOCAL_TEMP="$tmp/ansible/local" \
-  ANSIBLE_REMOTE_TEMP="$tmp/ansible/remote" ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8 \
-  ANSIBLE_RETRY_FILES_ENABLED=false ANSIBLE_NOCOLOR=true LC_ALL=C.UTF-8
+# Ansible's settings for these runs alone, its JSON report of each run, and
+# eight hosts at a time.
+isolate_ansible "$tmp/ansible"
+export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8
 
 play() {  # runs the playbook on the fleet, with more options "$@"; its results in $tmp/results
   (cd "$tmp" && ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" "$@" "$playbook") \
