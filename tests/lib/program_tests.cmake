@@ -2,7 +2,8 @@
 # each case of program/run.sh, on TOOL, under the runner that follows it, if
 # any (each of its words a separate argument). The suite adds them for the
 # real tool; harness/rejects_bad_output.sh adds them for stand-ins that
-# misbehave, and checks that they fail.
+# misbehave, in a scratch project, and checks that they fail.
+include(${CMAKE_CURRENT_LIST_DIR}/add_test.cmake)
 function(add_program_tests prefix tool)
   set(cases output arguments redirect stdin)
   # glibc's loader, run natively, reads this machine's processor: the one a
@@ -11,8 +12,7 @@ function(add_program_tests prefix tool)
     list(APPEND cases agrees_with_loader)
   endif()
   foreach(case IN LISTS cases)
-    add_test(NAME ${prefix}.${case} COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../program/run.sh ${case} ${tool}
-                                            ${ARGN})
-    set_tests_properties(${prefix}.${case} PROPERTIES SKIP_RETURN_CODE 77)
+    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../program/run.sh ${case}
+                                                      ${tool} ${ARGN})
   endforeach()
 endfunction()

@@ -1,0 +1,100 @@
+# add_avx2check_test: the one way a test joins the suite.
+#
+#   add_avx2check_test(NAME folder.name COMMAND command args...
+#                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD])
+#   add_avx2check_test(NAME folder GTEST target)
+#   add_avx2check_test(NAME folder.name COMMAND ... WINE_SERVER up|down)
+#
+# Reads: AVX2CHECK_TESTS_DIR (tests/, to name each test by its folder) and
+# AVX2CHECK_WINE_RUNNER (the runner of a build whose programs run under Wine,
+# else empty), both set by tests/CMakeLists.txt. A scratch project that
+# includes this file alone leaves them unset and gets plain tests.
+#
+# Sets on every test:
+# - the skip code 77, which a test returns when it cannot run on this machine
+#   (skip in tests/lib/common.sh, which fails instead under CI=true);
+# - the label of its folder, and LABELS;
+# - under Wine, the fixture wine (tests/windows/): one wineserver held from
+#   before the first test that runs a Windows program in this build's prefix
+#   until after the last. A server started on demand quits when idle, and a
+#   program starting just then loses its connection. A test runs Wine when its
+#   command holds the runner, when it is a GoogleTest program's, or when it
+#   says RUNS_WINE; then every other test of its folder is held too;
+# - INSTALLS_BUILD: the lock install_manifest, for the tests that install this
+#   build (cmake --install, cpack) and so rewrite its install_manifest.txt.
+#
+# NAME starts with the folder under tests/ that holds the test: folder.script
+# for a script with one test, folder.row for the rows of a table. GTEST
+# registers the GoogleTest program TARGET's tests as folder.Suite.Test, found
+# when CTest starts. WINE_SERVER marks the fixture's own two tests.
+function(add_avx2check_test)
+  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD" "NAME;GTEST;WINE_SERVER" "COMMAND;LABELS")
+  if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR (NOT arg_COMMAND AND NOT arg_GTEST))
+    message(FATAL_ERROR "usage: add_avx2check_test(NAME name COMMAND command... | GTEST target"
+                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD])")
+  endif()
+
+  if(arg_GTEST AND arg_LABELS)
+    message(FATAL_ERROR "add_avx2check_test: GoogleTest's tests take their folder's label alone")
+  endif()
+  set(labels ${arg_LABELS})
+  if(DEFINED AVX2CHECK_TESTS_DIR)
+    file(RELATIVE_PATH folder ${AVX2CHECK_TESTS_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT (arg_GTEST AND arg_NAME STREQUAL folder) AND NOT arg_NAME MATCHES "^${folder}\\.[^.]")
+      message(FATAL_ERROR "test ${arg_NAME}: a test's name starts with its folder, tests/${folder}")
+    endif()
+    list(PREPEND labels ${folder})
+  endif()
+  set(properties SKIP_RETURN_CODE 77)
+
+  if(AVX2CHECK_WINE_RUNNER)
+    if(arg_WINE_SERVER STREQUAL "up")
+      list(APPEND properties FIXTURES_SETUP wine)
+    elseif(arg_WINE_SERVER STREQUAL "down")
+      list(APPEND properties FIXTURES_CLEANUP wine)
+    else()
+      set(runs_wine ${arg_RUNS_WINE})
+      if(arg_GTEST OR "${AVX2CHECK_WINE_RUNNER}" IN_LIST arg_COMMAND)
+        set(runs_wine ON)
+      endif()
+      get_property(folder_runs_wine DIRECTORY PROPERTY AVX2CHECK_RUNS_WINE)
+      if(runs_wine AND NOT folder_runs_wine)
+        set_property(DIRECTORY PROPERTY AVX2CHECK_RUNS_WINE ON)
+        cmake_language(DEFER CALL _avx2check_hold_folder_for_wine)
+      endif()
+      if(runs_wine OR folder_runs_wine)
+        list(APPEND properties FIXTURES_REQUIRED wine)
+      endif()
+    endif()
+  endif()
+  if(arg_INSTALLS_BUILD)
+    list(APPEND properties RESOURCE_LOCK install_manifest)
+  endif()
+
+  if(arg_GTEST)
+    include(GoogleTest)
+    # A first run under Wine sets up its prefix, which takes a while. A row of
+    # a parameterised test is named by its own name (the suites' name
+    # generators); NO_PRETTY_VALUES keeps CMake from appending the printed row.
+    gtest_discover_tests(${arg_GTEST} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 300 TEST_PREFIX "${arg_NAME}."
+                         NO_PRETTY_VALUES PROPERTIES ${properties} LABELS ${labels})
+  else()
+    add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
+    set_tests_properties(${arg_NAME} PROPERTIES ${properties})
+    set_property(TEST ${arg_NAME} PROPERTY LABELS ${labels})
+  endif()
+endfunction()
+
+# At the end of a folder with a test that runs Wine: the tests registered
+# before it are held by the fixture too.
+function(_avx2check_hold_folder_for_wine)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test IN LISTS tests)
+    get_test_property(${test} FIXTURES_SETUP setup)
+    get_test_property(${test} FIXTURES_CLEANUP cleanup)
+    get_test_property(${test} FIXTURES_REQUIRED required)
+    if(NOT setup AND NOT cleanup AND NOT "wine" IN_LIST required)
+      set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine)
+    endif()
+  endforeach()
+endfunction()
