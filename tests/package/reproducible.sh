@@ -54,7 +54,7 @@ done
 
 # check ARCHIVE TIME: what its bytes record beside the contents.
 check() {
-  python3 "$here/entries.py" "$1" >"$tmp/entries" || fail "cannot read $1"
+  python3 "$here/../lib/entries.py" "$1" >"$tmp/entries" || fail "cannot read $1"
   if [ "${1%.tar.gz}" != "$1" ]; then
     [ "$(head -n 1 "$tmp/entries")" = "gzip name=no time=0" ] ||
       fail_later "$(basename "$1")'s gzip header records a name or a time"

@@ -107,7 +107,7 @@ unpack unsigned
 unsigned_exe=$exe
 # Its entries' types, modes, owners and names (their time is
 # SOURCE_DATE_EPOCH's where it is set).
-entries() { python3 "$here/../package/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
+entries() { python3 "$here/../lib/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
 entries unsigned >"$tmp/unsigned.entries"
 
 # signed NAME SIGNING_TIME: what NAME's ZIP must be, signed with the test key.
