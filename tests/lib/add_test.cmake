@@ -1,7 +1,8 @@
 # add_avx2check_test: the one way a test joins the suite.
 #
 #   add_avx2check_test(NAME folder.name COMMAND command args...
-#                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD])
+#                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD]
+#                      [FIXTURES_SETUP fixture...] [FIXTURES_REQUIRED fixture...])
 #   add_avx2check_test(NAME folder GTEST target)
 #   add_avx2check_test(NAME folder.name COMMAND ... WINE_SERVER up|down)
 #   add_avx2check_test(NAME folder.row COMMAND ... ROW)
@@ -22,7 +23,10 @@
 #   command holds the runner, when it is a GoogleTest program's, or when it
 #   says RUNS_WINE; then every other test of its folder is held too;
 # - INSTALLS_BUILD: the lock install_manifest, for the tests that install this
-#   build (cmake --install, cpack) and so rewrite its install_manifest.txt.
+#   build (cmake --install, cpack) and so rewrite its install_manifest.txt;
+# - FIXTURES_SETUP, FIXTURES_REQUIRED: CTest fixtures of the test's own,
+#   beside the wine fixture: a test that makes what others use, once, and
+#   the tests that use it.
 #
 # NAME starts with the folder under tests/ that holds the test: folder.script
 # for a script with one test, folder.row for the rows of a table. The script
@@ -34,10 +38,12 @@
 # registers the GoogleTest program TARGET's tests as folder.Suite.Test, found
 # when CTest starts. WINE_SERVER marks the fixture's own two tests.
 function(add_avx2check_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW" "NAME;GTEST;WINE_SERVER" "COMMAND;LABELS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW" "NAME;GTEST;WINE_SERVER"
+                        "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR (NOT arg_COMMAND AND NOT arg_GTEST))
     message(FATAL_ERROR "usage: add_avx2check_test(NAME name COMMAND command... | GTEST target"
-                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD])")
+                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [FIXTURES_SETUP fixture...]"
+                        " [FIXTURES_REQUIRED fixture...])")
   endif()
 
   if(arg_GTEST AND arg_LABELS)
@@ -55,6 +61,9 @@ function(add_avx2check_test)
     endif()
   endif()
   set(properties SKIP_RETURN_CODE 77)
+  if((arg_FIXTURES_SETUP OR arg_FIXTURES_REQUIRED) AND (arg_GTEST OR arg_WINE_SERVER))
+    message(FATAL_ERROR "add_avx2check_test: FIXTURES_SETUP and FIXTURES_REQUIRED are for a COMMAND's test")
+  endif()
 
   if(AVX2CHECK_WINE_RUNNER)
     if(arg_WINE_SERVER STREQUAL "up")
@@ -91,6 +100,8 @@ function(add_avx2check_test)
     add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
     set_tests_properties(${arg_NAME} PROPERTIES ${properties})
     set_property(TEST ${arg_NAME} PROPERTY LABELS ${labels})
+    set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_SETUP ${arg_FIXTURES_SETUP})
+    set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})
   endif()
 endfunction()
 
