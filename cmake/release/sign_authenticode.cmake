@@ -2,7 +2,8 @@
 # before it makes the ZIP (CPACK_PRE_BUILD_SCRIPTS, set by signing.cmake):
 # signs the staged avx2check.exe with osslsigncode, Authenticode with
 # SHA-256, so that the ZIP holds the signed executable. An error here stops
-# cpack before any archive is made.
+# cpack before any archive is made, and takes away an earlier packing's ZIP,
+# .sha256 and .asc in the package folder, which this packing was to replace.
 #
 # The signing time is the release's time (time.cmake), the one the
 # archive's entries carry. With the same key the same commit then gives the
@@ -50,8 +51,9 @@ file(REMOVE "${signed}")
 execute_process(COMMAND "${CPACK_AVX2CHECK_OSSLSIGNCODE}" sign ${key_args} -h sha256 -time ${epoch} -in "${exe}"
                         -out "${signed}" RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
 if(failed OR NOT EXISTS "${signed}")
-  file(REMOVE "${signed}")
-  message(FATAL_ERROR "osslsigncode could not sign avx2check.exe with ${key_name} "
+  set(earlier "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip")
+  file(REMOVE "${signed}" "${earlier}" "${earlier}.sha256" "${earlier}.asc")
+  message(FATAL_ERROR "signing failed: osslsigncode could not sign avx2check.exe with ${key_name} "
                       "(a wrong password, an unreadable key, or a key that does not match the certificate?); "
                       "no archive is made. osslsigncode said:\n${said}")
 endif()

@@ -7,7 +7,9 @@
 # key's passphrase, if it has one, in its own way: nothing of it passes here.
 #
 # cpack goes on after an error here: the archive is removed first, so that
-# no archive without its signature lands in the package folder.
+# no archive without its signature lands in the package folder, and so are
+# an earlier packing's archive and .sha256 there, which this packing was to
+# replace.
 foreach(archive IN LISTS CPACK_PACKAGE_FILES)
   if(NOT EXISTS "${archive}")
     continue() # refused by archive.cmake, which said why
@@ -19,8 +21,9 @@ foreach(archive IN LISTS CPACK_PACKAGE_FILES)
                           --armor --detach-sign --output "${signature}" "${archive}"
                   RESULT_VARIABLE failed OUTPUT_VARIABLE said ERROR_VARIABLE said)
   if(failed OR NOT EXISTS "${signature}")
-    file(REMOVE "${archive}" "${signature}")
-    message(FATAL_ERROR "gpg could not sign ${name} with the key ${CPACK_AVX2CHECK_SIGN_GPG_KEY} "
+    file(REMOVE "${archive}" "${signature}" "${CPACK_PACKAGE_DIRECTORY}/${name}"
+         "${CPACK_PACKAGE_DIRECTORY}/${name}.sha256")
+    message(FATAL_ERROR "signing failed: gpg could not sign ${name} with the key ${CPACK_AVX2CHECK_SIGN_GPG_KEY} "
                         "(GNUPGHOME is \"$ENV{GNUPGHOME}\"); no archive is made. gpg said:\n${said}")
   endif()
   message(STATUS "Signed ${name} with the OpenPGP key ${CPACK_AVX2CHECK_SIGN_GPG_KEY}: ${name}.asc")

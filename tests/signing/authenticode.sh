@@ -155,9 +155,9 @@ while read -r name time expect options; do
     signed "$name" "$time"
   else
     [ -z "$(zip_of "$name")" ] || fail_later "$name: a ZIP was left in the package folder"
-    grep -q "osslsigncode could not sign avx2check.exe" "$logs/$name.cpack" || {
+    grep -q "signing failed: osslsigncode could not sign avx2check.exe" "$logs/$name.cpack" || {
       cat "$logs/$name.cpack" >&2
-      fail_later "$name: cpack did not say that osslsigncode could not sign avx2check.exe"
+      fail_later "$name: cpack did not say that signing failed, that osslsigncode could not sign avx2check.exe"
     }
   fi
   no_secrets "$one" "$tmp/$name" "$logs/$name".*

@@ -5,7 +5,8 @@
 # signature that gpgv accepts with the public key alone; the archive with
 # one byte changed fails it, and so does another file; the archive is still
 # the one its .sha256 names. A key the keyring does not
-# hold makes cpack fail and say so, and leaves neither archive nor .asc.
+# hold makes cpack fail and say so, and leaves neither archive nor .asc, nor
+# those an earlier packing left in the package folder.
 #
 #   openpgp.sh SOURCE_DIR CMAKE_ARGS...
 set -eu
@@ -59,15 +60,17 @@ $tmp/changed bad
 $tmp/other   bad
 ROWS
 
-# A key that is not in the keyring: no archive and no signature.
+# A key that is not in the keyring, packing into the folder the signed
+# packing above filled: no archive and no signature, of this packing or of
+# the earlier one, and a message that names the step.
 quiet cmake "$copy/build" -DAVX2CHECK_SIGN_GPG_KEY=no-such-key@example.invalid
-if cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/no-key" >"$tmp/log" 2>&1; then
+if cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package" >"$tmp/log" 2>&1; then
   fail_later "cpack succeeded with a key that is not in the keyring"
 fi
-grep -q "gpg could not sign $name" "$tmp/log" || {
+grep -q "signing failed: gpg could not sign $name" "$tmp/log" || {
   cat "$tmp/log" >&2
-  fail_later "cpack did not say that gpg could not sign $name"
+  fail_later "cpack did not say that signing failed, that gpg could not sign $name"
 }
-[ -z "$(find "$tmp/no-key" -maxdepth 1 -type f 2>/dev/null)" ] ||
-  fail_later "files were left in the package folder: $(find "$tmp/no-key" -maxdepth 1 -type f)"
+[ -z "$(find "$tmp/package" -maxdepth 1 -type f 2>/dev/null)" ] ||
+  fail_later "files were left in the package folder: $(find "$tmp/package" -maxdepth 1 -type f)"
 exit $status
