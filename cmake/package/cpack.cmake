@@ -4,7 +4,7 @@
 # keeps the prefix clean). ZIP for Windows, TGZ elsewhere. Included, after
 # install.cmake, by a top-level build that installs.
 #
-# Reads: avx2check_documents (install.cmake), PROJECT_NAME and
+# Reads: avx2check_documents and avx2check_shipped_readme (install.cmake), PROJECT_NAME and
 # PROJECT_VERSION, the AVX2CHECK_SIGN_* options (through
 # cmake/release/signing.cmake), a Python 3.7 or later.
 # Sets: the CPACK_* variables, CPACK_AVX2CHECK_PYTHON for
@@ -15,7 +15,7 @@
 # CPack must not strip anything: that would write the executable again, and
 # on Windows stamp the time into it, so the archive would no longer carry the
 # bytes that were built and tested.
-configure_file(${PROJECT_SOURCE_DIR}/README.md archive_top/README.md COPYONLY)
+configure_file(${avx2check_shipped_readme} archive_top/README.md COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE archive_top/LICENSE COPYONLY)
 file(REMOVE_RECURSE ${PROJECT_BINARY_DIR}/archive_top/doc) # no document the sources no longer have
 foreach(document IN LISTS avx2check_documents)
@@ -42,6 +42,8 @@ set(CPACK_STRIP_FILES OFF)
 find_package(Python3 3.7 COMPONENTS Interpreter QUIET)
 set(CPACK_AVX2CHECK_PYTHON "${Python3_EXECUTABLE}")
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/archive.cmake)
+# RELEASE at the archive's top: the version, the commit and the time.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/stamp.cmake)
 # Signing, when asked for: Authenticode for avx2check.exe, OpenPGP for the
 # archives. Without its options nothing here changes a byte of the release.
 include(${PROJECT_SOURCE_DIR}/cmake/release/signing.cmake)

@@ -8,8 +8,9 @@
 # Reads: AVX2CHECK_BUILD_TOOL, the targets avx2check (if built) and
 # avx2check_probe, GNUInstallDirs' CMAKE_INSTALL_<DIR>, the sources' README.md,
 # LICENSE, doc/*.md and doc/avx2check.1.in.
-# Sets: avx2check_documents, the documents README.md links to (doc/*.md);
-# writes avx2checkConfig.cmake, avx2checkConfigVersion.cmake, avx2check.pc
+# Sets: avx2check_documents, the documents README.md links to (doc/*.md), and
+# avx2check_shipped_readme, the README that is installed and packed; writes
+# shipped/README.md, avx2checkConfig.cmake, avx2checkConfigVersion.cmake, avx2check.pc
 # and avx2check.1 into PROJECT_BINARY_DIR.
 include(CMakePackageConfigHelpers)
 
@@ -24,7 +25,34 @@ endif()
 install(TARGETS avx2check_probe EXPORT avx2check_targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.h
               ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/avx2check)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README that ships speaks of what ships: what README.md says between
+# "<!-- sources only -->" and "<!-- end of sources only -->" (building from
+# the sources, testing them) is left out, and each "<!-- in the release: ...
+# -->" line says its words instead.
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+set(shipped "")
+while(1)
+  string(FIND "${readme}" "<!-- sources only -->\n" start)
+  if(start EQUAL -1)
+    break()
+  endif()
+  string(SUBSTRING "${readme}" 0 ${start} before)
+  string(APPEND shipped "${before}")
+  string(SUBSTRING "${readme}" ${start} -1 readme)
+  string(FIND "${readme}" "<!-- end of sources only -->\n" end)
+  if(end EQUAL -1)
+    message(FATAL_ERROR "README.md has a \"<!-- sources only -->\" with no \"<!-- end of sources only -->\" after it")
+  endif()
+  math(EXPR end "${end} + 29")
+  string(SUBSTRING "${readme}" ${end} -1 readme)
+endwhile()
+string(APPEND shipped "${readme}")
+string(REGEX REPLACE "<!-- in the release: ([^\n]*) -->" "\\1" shipped "${shipped}")
+set(avx2check_shipped_readme ${PROJECT_BINARY_DIR}/shipped/README.md)
+file(WRITE ${PROJECT_BINARY_DIR}/shipped/README.md.new "${shipped}")
+configure_file(${PROJECT_BINARY_DIR}/shipped/README.md.new ${avx2check_shipped_readme} COPYONLY)
+install(FILES ${avx2check_shipped_readme} ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${avx2check_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
 install(EXPORT avx2check_targets NAMESPACE avx2check:: FILE avx2checkTargets.cmake DESTINATION ${package_dir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/avx2checkConfig.cmake.in

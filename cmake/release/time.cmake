@@ -9,16 +9,18 @@
 # Reads: the environment's SOURCE_DATE_EPOCH; the sources this file lies in
 # (two folders up), a git checkout or unpacked from a source archive.
 # Sets: release_time, in seconds since 1970 (UTC), and release_time_problem,
-# why there is none (release_time is then empty).
+# why there is none (release_time is then empty); release_commit, the id of
+# the sources' commit (empty for sources that have none).
 #
 # That time is SOURCE_DATE_EPOCH when the environment sets it and the time of
 # the sources' last commit otherwise, as the reproducible-builds convention
 # has it. The commit's time is the one git archive writes into
 # avx2check_commit_time below (export-subst, named in .gitattributes), so
 # that sources unpacked from a source archive, with no git checkout around
-# them, still carry it. In a checkout that line stays git archive's
-# placeholder, and git log -1 --format=%ct gives the time.
+# them, still carry it, and so its id into avx2check_commit. In a checkout
+# those lines stay git archive's placeholders, and git log gives both.
 set(avx2check_commit_time "$Format:%ct$")
+set(avx2check_commit "$Format:%H$")
 
 get_filename_component(release_sources "${CMAKE_CURRENT_LIST_DIR}/../.." ABSOLUTE)
 set(release_time "$ENV{SOURCE_DATE_EPOCH}")
@@ -44,6 +46,21 @@ if(release_time STREQUAL "")
 elseif(NOT release_time MATCHES "^[0-9]+$")
   set(release_time_problem "SOURCE_DATE_EPOCH is \"${release_time}\", not a number of seconds since 1970")
   set(release_time "")
+endif()
+
+set(release_commit "")
+if(avx2check_commit MATCHES "^[0-9a-f]+$")
+  set(release_commit ${avx2check_commit})
+else()
+  find_program(git NAMES git)
+  if(git)
+    execute_process(COMMAND ${git} -C "${release_sources}" rev-parse --verify -q HEAD
+                    OUTPUT_VARIABLE release_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+                    RESULT_VARIABLE git_failed)
+    if(git_failed)
+      set(release_commit "")
+    endif()
+  endif()
 endif()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)

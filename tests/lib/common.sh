@@ -45,13 +45,14 @@ copy_sources() {  # copies the sources in folder $1 into folder $2, without buil
 
 # commit_sources DIR EPOCH: makes the sources copied into DIR a git checkout
 # of one commit, made at EPOCH (seconds since 1970), as a user's checkout is.
-# cmake/release/time.cmake holds a placeholder in a checkout, and the
-# commit's time in sources unpacked from a source archive (git archive writes
-# it), which the release archive's entries then carry: the placeholder is put
-# back first, so that the copy packs its own commit's time wherever the suite
+# cmake/release/time.cmake holds placeholders in a checkout, and the
+# commit's time and id in sources unpacked from a source archive (git archive
+# writes them), which the release archive then carries: the placeholders are
+# put back first, so that the copy packs its own commit's time wherever the suite
 # runs from.
 commit_sources() {
-  sed -i 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
+  sed -i -e 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
+    -e 's/^set(avx2check_commit "[0-9a-f]*")$/set(avx2check_commit "$Format:%H$")/' \
     "$1/cmake/release/time.cmake" || fail "cannot write $1/cmake/release/time.cmake"
   grep -qF '"$Format:%ct$"' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
   quiet git -C "$1" init -q

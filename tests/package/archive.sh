@@ -3,20 +3,34 @@
 # apart, and checks it: its name, its SHA-256 file, the listed entries, the
 # very bytes of the executable the suite built and tested, and that every
 # relative link in its READMEs and their documents resolves in it, in both
-# archives.
+# archives, and RELEASE names the commit and the time.
 #
-#   archive.sh BUILD_DIR BUILT_TOOL ARCHIVE_NAME TOOL_ENTRY OTHER_ENTRY...
-#       (entries relative to the archive's top folder)
+# A build configured to sign makes a signed release, and this checks it as
+# such: with authenticode, the archive's exe with its signature removed is
+# the tested one; with openpgp, <archive>.asc lies beside the archive, and
+# gpg (the build's GNUPGHOME) finds it good.
+#
+#   archive.sh SOURCE_DIR BUILD_DIR BUILT_TOOL ARCHIVE_NAME SIGNING TOOL_ENTRY OTHER_ENTRY...
+#       (SIGNING: what the build signs, words of "authenticode openpgp", or
+#       "none"; entries relative to the archive's top folder)
 set -eu
-build=$1
-built=$2
-name=$3
-shift 3
+src=$1
+build=$2
+built=$3
+name=$4
+signing=$5
+shift 5
 tool_entry=$1
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/links.sh
 . "$(dirname "$0")/../lib/links.sh"
+
+# The commit RELEASE must name: the one git archive wrote into sources
+# unpacked from a source archive, or the checkout's own.
+commit=$(sed -n 's/^set(avx2check_commit "\([0-9a-f]\{40\}\)")$/\1/p' "$src/cmake/release/time.cmake")
+[ -n "$commit" ] || commit=$(git -C "$src" rev-parse --verify -q HEAD 2>/dev/null) ||
+  commit='none (sources without a commit, SOURCE_DATE_EPOCH set)'
 
 for run in 1 2; do
   # A PE header's time stamp counts seconds: a tool written again while
@@ -27,7 +41,7 @@ for run in 1 2; do
     cat "$tmp/log" >&2
     fail "cpack did not make the archive"
   }
-  made=$(cd "$out" && find . -maxdepth 1 -type f ! -name '*.sha256' | sed 's|^\./||')
+  made=$(cd "$out" && find . -maxdepth 1 -type f ! -name '*.sha256' ! -name '*.asc' | sed 's|^\./||')
   echo "archive $run: ${made:-none}"
   [ "$made" = "$name" ] || fail "cpack did not make $name alone"
   archive=$out/$name
@@ -36,6 +50,15 @@ for run in 1 2; do
     [ "$(awk '{ print $2 }' "$archive.sha256")" = "$name" ] ||
     fail "no one-line $name.sha256 naming $name beside it"
   (cd "$out" && sha256sum -c "$name.sha256") || fail "$name does not match its $name.sha256"
+  case " $signing " in
+    *" openpgp "*)
+      [ -f "$archive.asc" ] || fail "the build signs with OpenPGP, and there is no $name.asc beside $name"
+      gpg --batch --verify "$archive.asc" "$archive" >"$tmp/gpg" 2>&1 || {
+        cat "$tmp/gpg" >&2
+        fail "$name.asc is not a good signature of $name"
+      } ;;
+    *) [ ! -e "$archive.asc" ] || fail "the build does not sign, and there is a $name.asc beside $name" ;;
+  esac
   (cd "$out" && cmake -E tar tf "$archive") >"$out/list"
   [ "$run" = 2 ] || cat "$out/list"
   top=$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')
@@ -53,9 +76,28 @@ for run in 1 2; do
     done
     [ "$run" = 2 ] || cat "$tmp/links"
   done
-  sha256sum "$built" "$out/unpacked/$top/$tool_entry"
-  cmp "$built" "$out/unpacked/$top/$tool_entry" ||
-    fail "the archive's $tool_entry is not the executable that was built and tested"
+  # The README that ships speaks of what ships: not of the suite, nor of
+  # building from sources the archive does not hold.
+  if grep -n -e 'tests/run_suite.sh' -e 'cmake -S \. -B build' -e '<!-- ' "$out/unpacked/$top/README.md" >"$tmp/sources"; then
+    cat "$tmp/sources" >&2
+    fail "the archive's README.md speaks of the sources (README.md's \"sources only\" parts are shipped)"
+  fi
+  grep -qx "commit $commit" "$out/unpacked/$top/RELEASE" &&
+    grep -Eqx 'time [0-9]+ \([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z\)' "$out/unpacked/$top/RELEASE" ||
+    fail "the archive's RELEASE does not name the commit ${commit%% *} and a time: $(cat "$out/unpacked/$top/RELEASE")"
+  shipped=$out/unpacked/$top/$tool_entry
+  case " $signing " in
+    *" authenticode "*)
+      # the signature is all that signing adds
+      osslsigncode remove-signature -in "$shipped" -out "$tmp/unsigned.exe" >"$tmp/log" 2>&1 || {
+        cat "$tmp/log" >&2
+        fail "the build signs with Authenticode, and the archive's $tool_entry has no signature to remove"
+      }
+      shipped=$tmp/unsigned.exe ;;
+  esac
+  sha256sum "$built" "$shipped"
+  cmp "$built" "$shipped" || fail "the archive's $tool_entry is not the executable that was built and tested"
+  rm -f "$tmp/unsigned.exe"
 done
 
 # No other install of this build ran meanwhile (the tests that install take

@@ -31,7 +31,7 @@ case $command in
   *" --prefix=avx2check-$version/ "*"-o avx2check-$version.tar.gz "*) ;;
   *) fail "$doc's git archive command does not make avx2check-$version.tar.gz with avx2check-$version/ at its top" ;;
 esac
-checksum=$(grep -E '^sha256sum ' "$src/$doc" || true)
+checksum=$(grep -E '^sha256sum [^-]' "$src/$doc" || true)
 [ "$(printf '%s\n' "$checksum" | grep -c .)" = 1 ] || fail "$doc gives no one sha256sum command"
 echo "$doc: $checksum"
 
@@ -77,6 +77,15 @@ if sh "$(dirname "$0")/../lib/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "
       fail_later "$(basename "$release"), packed from the source archive, does not carry the commit's time"
     else
       echo "$(basename "$release"), packed from the source archive: every entry has the commit's time, $epoch"
+    fi
+    # and its RELEASE names the commit, which travels in the source archive too
+    mkdir "$tmp/release"
+    (cd "$tmp/release" && cmake -E tar xf "$release") || fail "cannot unpack $release"
+    commit=$(git -C "$copy" rev-parse HEAD)
+    if grep -qx "commit $commit" "$tmp/release"/*/RELEASE; then
+      echo "$(basename "$release"), packed from the source archive: RELEASE names the commit, $commit"
+    else
+      fail_later "$(basename "$release")'s RELEASE does not name the commit $commit: $(cat "$tmp/release"/*/RELEASE)"
     fi
   else
     cat "$tmp/log" >&2
