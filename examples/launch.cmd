@@ -1,9 +1,12 @@
 @echo off
 rem Starts the x86-64-v3 build of myapp where this machine can run it, and the
-rem baseline build everywhere else. Put this file beside avx2check.exe,
-rem myapp-x86-64-v3.exe and myapp-x86-64.exe, and rename the two to your own
-rem builds. The arguments are passed on, and the exit code is the chosen
-rem program's.
+rem baseline build everywhere else. Put this file beside avx2check.exe and
+rem your two builds, and name them myapp-x86-64-v3.exe and myapp-x86-64.exe,
+rem or rename myapp to your program's name in both: the files' names and the
+rem name on the line near the end that starts the build. It looks for them in its own folder (%~dp0), which is a
+rem symbolic link's folder when one starts it: start it through a shortcut
+rem (.lnk) instead, which runs the file itself. The arguments are passed on,
+rem and the exit code is the chosen program's.
 rem
 rem Only the exact true line, from a run that exited 0, picks the v3 build. No
 rem output, the false line, extra lines or bytes, and a tool that is missing or

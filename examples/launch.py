@@ -2,9 +2,12 @@
 """Starts the x86-64-v3 build of myapp where this machine can run it, and the
 baseline build everywhere else (Python 3.8 or later, Linux or Windows).
 
-Put this script beside avx2check (avx2check.exe on Windows), myapp-x86-64-v3
-and myapp-x86-64 (with .exe on Windows), and rename the two to your own
-builds. Only the exact true line, from a run that exited 0, picks the v3
+Put this script beside avx2check (avx2check.exe on Windows) and your two
+builds, and name them myapp-x86-64-v3 and myapp-x86-64 (with .exe on
+Windows), or rename myapp to your program's name in both: the files' names
+and the two names in main() below. A symlink to the script (in a bin/
+folder, say) starts it too: it looks for them beside itself, not beside the
+link. Only the exact true line, from a run that exited 0, picks the v3
 build. No output, the false line, extra lines or bytes, and a tool that is
 missing, not executable or killed all pick the baseline build, which runs
 anywhere. The arguments are passed on, and the exit status is the chosen
@@ -14,7 +17,8 @@ import os
 import subprocess
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+# The script's own folder, where __file__ is a symlink to it.
+HERE = os.path.dirname(os.path.realpath(__file__))
 WINDOWS = os.name == "nt"
 EXE = ".exe" if WINDOWS else ""
 # The tool ends its line in CR LF on Windows and in LF elsewhere.

@@ -123,6 +123,24 @@ set_up() {  # the recipe's folder for a row: $1 writes, $2 status
 set -- 5 "two words" "" tail
 for arg do printf '[%s]\n' "$arg"; done >"$tmp/arguments"
 
+# expect_run ROW BUILD STATUS: the run of ROW, which ended with STATUS and
+# wrote $tmp/out and $tmp/err, started BUILD with the arguments.
+expect_run() {
+  { echo "$2"; cat "$tmp/arguments"; } >"$tmp/expected"
+  tr -d '\r' <"$tmp/out" >"$tmp/got"
+  if ! cmp -s "$tmp/got" "$tmp/expected"; then
+    fail_later "$1: expected $2 to run with the arguments, got:"
+    cat "$tmp/got" >&2
+  elif [ "$3" != 5 ]; then
+    fail_later "$1: $2 ran, but the exit status is $3, not its 5"
+  elif [ -s "$tmp/err" ]; then
+    fail_later "$1: $2 ran, but something was written to standard error:"
+    cat "$tmp/err" >&2
+  else
+    echo "$1: $2 ran, as it must"
+  fi
+}
+
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
 while read -r row writes exits picks only_on; do
   [ "$only_on" = linux ] && [ "$windows" = yes ] && continue
@@ -137,19 +155,16 @@ while read -r row writes exits picks only_on; do
   else
     (cd "$elsewhere" && run "$dir/$name" "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
   fi
-  got_status=$?
-  { echo "$build"; cat "$tmp/arguments"; } >"$tmp/expected"
-  tr -d '\r' <"$tmp/out" >"$tmp/got"
-  if ! cmp -s "$tmp/got" "$tmp/expected"; then
-    fail_later "$row: expected $build to run with the arguments, got:"
-    cat "$tmp/got" >&2
-  elif [ "$got_status" != 5 ]; then
-    fail_later "$row: $build ran, but the exit status is $got_status, not its 5"
-  elif [ -s "$tmp/err" ]; then
-    fail_later "$row: $build ran, but something was written to standard error:"
-    cat "$tmp/err" >&2
-  else
-    echo "$row: $build ran, as it must"
-  fi
+  expect_run "$row" "$build" $?
 done <"$tmp/rows"
+
+# Reached through a symlink (in a bin/ folder on PATH, say), the recipe
+# still finds the programs beside itself, not beside the link.
+if [ "$windows" = no ]; then
+  set_up TE 0
+  mkdir "$elsewhere/bin"
+  ln -s "$dir/$name" "$elsewhere/bin/myapp"
+  (cd "$elsewhere" && run bin/myapp "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
+  expect_run through_a_symlink myapp-x86-64-v3 $?
+fi
 exit $status
