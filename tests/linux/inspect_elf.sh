@@ -3,10 +3,14 @@
 # RELRO segment and BIND_NOW (what the start-up does with them at run time
 # is run_time_relro.sh's to check), a non-executable stack, and either
 # static (no loader, no shared libraries) or dynamic as configured, and no
-# symbol table in the builds that ship, Release and MinSizeRel (Debug and
-# RelWithDebInfo keep theirs for a debugger).
+# symbol table in the builds that ship, Release and MinSizeRel, which are
+# stripped when linked; every other build type keeps its symbol table: Debug
+# and RelWithDebInfo for a debugger, no type or a distribution's None for the
+# distribution's strip tool, which splits it off into a debug package.
 #
 #   inspect_elf.sh READELF EXE static|dynamic [CONFIG]
+#
+# CONFIG is the build type, none when empty or left out.
 set -u
 readelf=$1
 exe=$2
@@ -36,7 +40,13 @@ case $config in
       echo "$config: no symbol table"
     fi
     ;;
-  *) echo "${config:-no} build type: a symbol table may stay" ;;
+  *)
+    if echo "$sections" | grep -q ' \.symtab '; then
+      echo "${config:-no} build type: a symbol table"
+    else
+      fail_later "a build of ${config:-no} build type without a symbol table: stripped when linked"
+    fi
+    ;;
 esac
 
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
