@@ -10,7 +10,8 @@
 #
 #   inspect_elf.sh READELF EXE static|dynamic [CONFIG]
 #
-# CONFIG is the build type, none when empty or left out.
+# CONFIG is the build type, none when empty or left out; or dh_strip for a
+# binary that Debian's dh_strip stripped after a build of type None.
 set -u
 readelf=$1
 exe=$2
@@ -33,7 +34,7 @@ echo "stack: $stack"
 
 sections=$("$readelf" -SW "$exe")
 case $config in
-  Release | MinSizeRel)
+  Release | MinSizeRel | dh_strip)
     if echo "$sections" | grep -q ' \.symtab '; then
       fail_later "a $config build with a symbol table (.symtab): not stripped"
     else
