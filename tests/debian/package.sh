@@ -7,6 +7,10 @@
 #   doc/platforms.md lists (its Debian section's text block), and no other
 #   binary package is made but avx2check-dbgsym;
 # - avx2check-dbgsym holds the tool's debug information, under its build ID;
+# - the packages are built as a distribution for x86-64-v3 would build them
+#   (DEB_CXXFLAGS_APPEND=-march=x86-64-v3): every compile of a shipped
+#   source (the probe's and the tool's entry point) has Debian's flags, and
+#   ends in plain x86-64 all the same;
 # - the packaged tool is a dynamic PIE that needs only libc, hardened, that
 #   dh_strip stripped, with no VEX or EVEX instruction in it; it answers,
 #   and says false under qemu-x86_64 -cpu qemu64 (skipped without qemu-user).
@@ -26,7 +30,7 @@ here=$(dirname "$0")
 need_debian_tools dpkg-buildpackage dpkg-deb dh lintian
 
 copy_sources "$src" "$tmp/out/avx2check"
-build_packages "$tmp/out/avx2check"
+DEB_CXXFLAGS_APPEND=-march=x86-64-v3 build_packages "$tmp/out/avx2check"
 changes=$(find "$tmp/out" -maxdepth 1 -name '*.changes')
 [ -n "$changes" ] || fail "dpkg-buildpackage made no .changes"
 
@@ -64,6 +68,27 @@ for package in $packages; do
     fail_later "$package's files are not those doc/platforms.md lists (< documented, > in the package)"
   fi
 done
+
+# The compile commands, which debhelper has make print: Debian's flags
+# first, then -march=x86-64 and the extensions switched off again.
+grep -E '/(c\+\+|g\+\+)[^ ]* .* -c [^ ]*/(probe/src/[^ ]*|app/main)\.cpp$' "$tmp/out/avx2check.log" >"$tmp/compiles" || true
+shipped=$(find "$src/probe/src" -name '*.cpp' | wc -l)
+[ "$(wc -l <"$tmp/compiles")" -gt "$shipped" ] || fail_later "the build log shows no compile of every shipped source"
+while IFS= read -r command; do
+  source=${command##* }
+  for flag in -g -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -march=x86-64-v3; do
+    case " $command " in
+      *" $flag "*) ;;
+      *) fail_later "${source#"$tmp/out/avx2check/"} is compiled without Debian's $flag" ;;
+    esac
+  done
+  after=${command##* -march=}
+  case $after in
+    "x86-64 -mtune=generic -mno-sse3 "*) ;;
+    *) fail_later "${source#"$tmp/out/avx2check/"} is compiled for -march=${after%% *} in the end, not plain x86-64" ;;
+  esac
+done <"$tmp/compiles"
+echo "compile commands checked for Debian's flags and then plain x86-64: $(wc -l <"$tmp/compiles")"
 
 # The tool as the package installs it, and its debug information.
 deb=$(find "$tmp/out" -maxdepth 1 -name 'avx2check_*.deb')
