@@ -96,7 +96,7 @@ deb=$(find "$tmp/out" -maxdepth 1 -name 'avx2check_*.deb')
 dpkg-deb -x "$deb" "$tmp/root"
 tool=$tmp/root/usr/bin/avx2check
 [ -x "$tool" ] || fail "the avx2check package has no executable /usr/bin/avx2check"
-sh "$here/../linux/inspect_elf.sh" "$readelf" "$tool" dynamic dh_strip || status=1
+sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
 build_id=$("$readelf" -nW "$tool" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\)$/\1/p')
 [ -n "$build_id" ] || fail "the packaged tool has no build ID"
 dbgsym=$(find "$tmp/out" -maxdepth 1 -name 'avx2check-dbgsym_*.deb')
@@ -121,5 +121,5 @@ else
   echo "the packaged tool: no VEX or EVEX instruction"
 fi
 [ "$status" = 0 ] || exit 1
-sh "$here/../program/run.sh" output "$tool"
-sh "$here/../emulated/run.sh" "$tool" qemu64 false none
+sh "$here/../lib/program_case.sh" output "$tool"
+sh "$here/../lib/emulated_verdict.sh" "$tool" qemu64 false none

@@ -45,19 +45,41 @@ copy_sources() {  # copies the sources in folder $1 into folder $2, without buil
 
 # commit_sources DIR EPOCH: makes the sources copied into DIR a git checkout
 # of one commit, made at EPOCH (seconds since 1970), as a user's checkout is.
-# cmake/commit_time.cmake holds a placeholder in a checkout, and the commit's
-# time in sources unpacked from a source archive (git archive writes it),
-# which the release archive's entries then carry: the placeholder is put back
-# first, so that the copy packs its own commit's time wherever the suite runs
-# from.
+# cmake/release/time.cmake holds a placeholder in a checkout, and the
+# commit's time in sources unpacked from a source archive (git archive writes
+# it), which the release archive's entries then carry: the placeholder is put
+# back first, so that the copy packs its own commit's time wherever the suite
+# runs from.
 commit_sources() {
   sed -i 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
-    "$1/cmake/commit_time.cmake" || fail "cannot write $1/cmake/commit_time.cmake"
-  grep -qF '"$Format:%ct$"' "$1/cmake/commit_time.cmake" || fail "$1/cmake/commit_time.cmake holds no placeholder"
+    "$1/cmake/release/time.cmake" || fail "cannot write $1/cmake/release/time.cmake"
+  grep -qF '"$Format:%ct$"' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
   quiet git -C "$1" init -q
   quiet git -C "$1" add -A
   GIT_AUTHOR_DATE="@$2 +0000" GIT_COMMITTER_DATE="@$2 +0000" quiet git -C "$1" \
     -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+}
+
+# checkout_sources SOURCE_DIR COPY EPOCH: the sources in SOURCE_DIR copied
+# into COPY and made a checkout of one commit at EPOCH.
+checkout_sources() {
+  copy_sources "$1" "$2"
+  commit_sources "$2" "$3"
+}
+
+# second_checkout SOURCE_DIR COPY EPOCH COMMAND...: the second build of a
+# reproducible release, which must give the first one's bytes: the same
+# commit checked out into COPY (a folder elsewhere) under umask 077, every
+# file's time changed, and COMMAND run there in another time zone. It runs in
+# a subshell, so none of that stays; its status is COMMAND's.
+second_checkout() {
+  (
+    umask 077
+    checkout_sources "$1" "$2" "$3"
+    find "$2" -exec touch -d '2011-11-11 11:11:11' {} +
+    shift 3
+    TZ=Asia/Kolkata "$@"
+  )
 }
 
 exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Inspects the built Linux avx2check's header: an x86-64 PIE (ASLR), a
 # RELRO segment and BIND_NOW (what the start-up does with them at run time
-# is run_time_relro.sh's to check), a non-executable stack, and either
+# is linux/relro_at_run_time.sh's to check), a non-executable stack, and either
 # static (no loader, no shared libraries) or dynamic as configured, and no
 # symbol table in the builds that ship, Release and MinSizeRel, which are
 # stripped when linked; every other build type keeps its symbol table: Debug
 # and RelWithDebInfo for a debugger, no type or a distribution's None for the
 # distribution's strip tool, which splits it off into a debug package.
 #
-#   inspect_elf.sh READELF EXE static|dynamic [CONFIG]
+#   elf_header.sh READELF EXE static|dynamic [CONFIG]
 #
 # CONFIG is the build type, none when empty or left out; or dh_strip for a
 # binary that Debian's dh_strip stripped after a build of type None.
@@ -17,8 +17,8 @@ readelf=$1
 exe=$2
 linkage=$3
 config=${4:-}
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
 
 header=$("$readelf" -hW "$exe") || exit 1
 segments=$("$readelf" -lW "$exe")
