@@ -6,15 +6,14 @@
 # with the tool on this machine, and with a stand-in that runs it under
 # qemu-user on an emulated processor of each answer.
 #
-# The line installs into /etc/facter: each run is in a private mount
-# namespace (unshare -m, which takes root) where /etc is an overlay whose
-# changes go to a tmpfs, and /etc/facter is removed, so that this machine's
-# own /etc is never touched.
+# The line installs into /etc/facter: it runs in a private root
+# (lib/private_root.sh) with no /etc/facter, so that this machine's own is
+# never touched.
 #
 #   facter.sh README TOOL
 #
-# Exit status: 0 pass, 1 fail, 77 skipped (Facter, qemu-user or root is not
-# here).
+# Exit status: 0 pass, 1 fail, 77 skipped (Facter, qemu-user, unshare or root
+# is not here).
 set -u
 readme=$1 bin=$2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
@@ -22,16 +21,14 @@ readme=$1 bin=$2
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 
+# shellcheck source=SCRIPTDIR/../lib/private_root.sh
+. "$(dirname "$0")/../lib/private_root.sh"
+
 command -v facter >/dev/null || skip "facter (Debian's facter) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
-command -v unshare >/dev/null || skip "unshare (Debian's util-linux) is not installed"
-[ "$(id -u)" = 0 ] || skip "a private mount namespace over /etc takes root"
+require_private_root
 
-# The README's line: the one in its "Across many machines" section that runs
-# facter.
-line=$(sed -n '/^### Across many machines/,/^#/p' "$readme" | grep '^install .*facter avx2_compatible')
-[ "$(printf '%s\n' "$line" | grep -c .)" = 1 ] ||
-  fail "$readme: no single line that runs facter under \"Across many machines\": $line"
+line=$(readme_line "$readme" "Across many machines" '^install .*facter avx2_compatible') || exit 1
 echo "the README's line: $line"
 
 "$bin" >"$tmp/answer" 2>"$tmp/err"
@@ -48,9 +45,9 @@ rows='
 printf '%s\n' "$rows" | grep . >"$tmp/rows"
 while read -r processor expected; do
   # The folder the line runs in: the tool (or its stand-in) as avx2check.
-  # Its folder ns holds the overlay's tmpfs in the namespace.
+  # The folder the line runs in: the tool (or its stand-in) as avx2check.
   row=$tmp/$processor
-  mkdir "$row" "$row/ns" || fail "cannot make $row"
+  mkdir "$row" || fail "cannot make $row"
   if [ "$processor" = this_machine ]; then
     cp "$bin" "$row/avx2check"
     expected=$verdict
@@ -58,23 +55,11 @@ while read -r processor expected; do
     printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "$processor" "$tmp/tool" >"$row/avx2check"
   fi
   chmod 0755 "$row/avx2check"
-  # shellcheck disable=SC2016 # expanded by the inner shell
-  unshare -m sh -c '
-    set -e
-    mount -t tmpfs avx2check-test "$1/ns"
-    mkdir "$1/ns/upper" "$1/ns/work"
-    mount -t overlay avx2check-test -o "lowerdir=/etc,upperdir=$1/ns/upper,workdir=$1/ns/work" /etc
-    rm -rf /etc/facter
-    cd "$1"
-    set +e
-    sh -c "$2" >"$1/out" 2>"$1/err"
-    echo $? >"$1/status"
-    facter --json avx2_compatible >"$1/json" 2>>"$1/err"
-  ' sh "$row" "$line" 2>"$tmp/unshare.err"
+  in_private_root "$row" 'rm -rf /etc/facter' "$line" 'facter --json avx2_compatible 2>>err' >"$row/json"
   printf '{\n  "avx2_compatible": %s\n}\n' "$expected" >"$tmp/expected"
   if [ ! -f "$row/status" ]; then
-    cat "$tmp/unshare.err" >&2
-    fail "cannot make a private mount namespace with /etc as an overlay"
+    cat "$row/err" >&2
+    fail "cannot make a private root"
   elif [ "$(cat "$row/status")" != 0 ]; then
     cat "$row/err" >&2
     fail_later "$processor: the README's line exited with $(cat "$row/status")"

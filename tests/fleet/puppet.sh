@@ -9,21 +9,28 @@
 # that the first run installs the build the fact says, byte for byte, with
 # its folders, and copies no fact into Puppet's own folder of external facts
 # (puppet apply reads the module's facts.d where it is), and that a second
-# run changes nothing. The hosts run side by side.
+# run changes nothing. The hosts run side by side. Then the README's Puppet
+# line, as written, in a private root (lib/private_root.sh): the build the
+# tool picks must land in /usr/local/bin/myapp there.
 #
-#   puppet.sh MODULES TOOL
+#   puppet.sh MODULES README TOOL
 #
 # MODULES: examples/puppet, the folder holding the module myapp.
-# Exit status: 0 pass, 1 fail, 77 skipped (Puppet or qemu-user is not here).
+# Exit status: 0 pass, 1 fail, 77 skipped (Puppet, qemu-user, unshare or root
+# is not here).
 set -u
-modules=$1 bin=$2
+modules=$1 readme=$2 bin=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/private_root.sh
+. "$(dirname "$0")/../lib/private_root.sh"
 
 command -v puppet >/dev/null || skip "puppet (Debian's puppet) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
+require_private_root
+line=$(readme_line "$readme" "Across many machines" '^install .*puppet apply') || exit 1
 
 "$bin" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
@@ -148,4 +155,29 @@ while read -r name fact builds gets; do
   cat "$tmp/$name.report"
   grep -q '^FAIL: ' "$tmp/$name.report" && status=1
 done <"$tmp/rows"
+
+# The README's line, in a folder holding a copy of the module with the two
+# builds in myapp/files/, and the tool. Puppet's own folders are the
+# defaults, in the private root too.
+echo "--- the README's line: $line"
+readme_dir=$tmp/readme
+mkdir -p "$readme_dir/myapp/files" && cp -R "$modules/myapp/." "$readme_dir/myapp/" &&
+  cp "$tmp/builds/"* "$readme_dir/myapp/files/" && cp "$bin" "$readme_dir/avx2check" ||
+  fail "cannot make $readme_dir"
+build=myapp-x86-64
+[ "$by_the_tool" = v3 ] && build=myapp-x86-64-v3
+in_private_root "$readme_dir" 'rm -f /usr/local/bin/myapp' "$line" \
+  "cmp /usr/local/bin/myapp '$tmp/builds/$build' 2>&1 && stat -c %a /usr/local/bin/myapp" >"$readme_dir/check"
+grep -vxF "$environ_error" "$readme_dir/err" >"$readme_dir/errors"
+if [ ! -f "$readme_dir/status" ]; then
+  cat "$readme_dir/err" >&2
+  fail "cannot make a private root"
+elif [ "$(cat "$readme_dir/status")" != 0 ] || grep -q '^Error: ' "$readme_dir/errors"; then
+  cat "$readme_dir/out" "$readme_dir/errors" >&2
+  fail_later "the README's line exited with $(cat "$readme_dir/status"), or reported errors"
+elif [ "$(cat "$readme_dir/check")" != 755 ]; then
+  fail_later "the README's line did not install $build as /usr/local/bin/myapp, mode 755: $(cat "$readme_dir/check")"
+else
+  echo "the README's line installed $build as /usr/local/bin/myapp"
+fi
 exit $status
