@@ -76,7 +76,7 @@ apply() {
   grep -vxF "$environ_error" "$row/out" >"$row/run.log"
   if grep -q '^Error: ' "$row/run.log"; then
     cat "$row/run.log"
-    echo "FAIL: puppet apply $* reported errors"
+    echo "FAIL: $(basename "$row"): puppet apply $* reported errors"
     applied=error
   fi
 }
