@@ -31,13 +31,13 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
   const cpuid_regs amd_features = cpuid(leaf_amd_features, 0);
 
   if ((features.ecx & leaf1_ecx_required) != leaf1_ecx_required) {
-    return false;  // one of SSE3 to SSE4.2, POPCNT, MOVBE, FMA, AVX, F16C, XSAVE is missing
+    return false;  // a required feature of leaf 1 ECX is missing
   }
   if ((features.edx & leaf1_edx_sse2) != leaf1_edx_sse2) {
     return false;  // no SSE2
   }
   if ((extended_features.ebx & leaf7_ebx_required) != leaf7_ebx_required) {
-    return false;  // no AVX2, BMI1 or BMI2
+    return false;  // a required feature of leaf 7 is missing
   }
   if ((amd_features.ecx & leaf80000001_ecx_lzcnt) != leaf80000001_ecx_lzcnt) {
     return false;  // no LZCNT

@@ -17,7 +17,7 @@ top="$tmp/a folder with spaces"
 copy=$top/avx2check
 build="$top/build folder"
 # The copy's Wine prefix, if it made one, is in its build folder (see
-# cmake/mingw-w64-x86_64.cmake): its wineserver goes with it.
+# cmake/toolchains/mingw-w64-x86_64.cmake): its wineserver goes with it.
 stop_wine() {
   if [ -d "$build/wine" ] && command -v wineserver >/dev/null; then
     WINEPREFIX="$build/wine" wineserver -k 2>/dev/null || true

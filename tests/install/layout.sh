@@ -4,7 +4,7 @@
 # under /usr, each where it belongs, and that every relative link in the
 # installed README and its documents resolves there.
 #
-#   layout.sh BUILD_DIR EXPECTED_FILE...   (relative to the prefix)
+#   layout.sh BUILD_DIR EXPECTED_FILE...   (relative to the prefix: doc/library.md's list)
 set -eu
 build=$1
 shift
@@ -20,7 +20,7 @@ echo "installed:"
 sed 's/^/  /' "$tmp/installed"
 diff "$tmp/expected" "$tmp/installed" >"$tmp/diff" || {
   sed -n 's|^< |  missing: |p; s|^> |  not expected: |p' "$tmp/diff" >&2
-  fail "the install does not put exactly the expected files under /usr"
+  fail "the install does not put exactly the files doc/library.md lists under /usr"
 }
 
 docs=$tmp/root/usr/share/doc/avx2check

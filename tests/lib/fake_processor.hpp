@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "readiness.hpp"
+#include "required_features.hpp"
 
 namespace avx2check::testing {
 
@@ -28,9 +29,6 @@ inline constexpr fake_processor haswell{0xD,        0x7FFAFBBF, 0xBFEBFBFF, 0x00
 // Intel Xeon (Skylake-SP) with AVX-512 and its state enabled.
 inline constexpr fake_processor skylake_sp{0x16,       0x7FFEFBFF, 0xBFEBFBFF, 0xD39FFFFB,
                                            0x80000008, 0x00000121, 0xE7};
-
-// The registers of a fake_processor that hold feature bits.
-enum class reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
 
 // Calls f with the register where of cpu (a const one for a const cpu).
 template <typename Cpu, typename F>

@@ -80,6 +80,13 @@ check "$two/package/$name" "$epoch"
 SOURCE_DATE_EPOCH=1234567890 quiet cpack --config "$one/build/CPackConfig.cmake" -B "$tmp/given"
 check "$tmp/given/$name" 1234567890
 
+# cmake -P prints the same times as the archives carry.
+release_time() { cmake -P "$one/cmake/release/time.cmake" 2>&1; }
+said=$(release_time) || true
+[ "$said" = "$epoch" ] || fail_later "cmake -P cmake/release/time.cmake says \"$said\", not the commit's $epoch"
+said=$(SOURCE_DATE_EPOCH=1234567890 release_time) || true
+[ "$said" = 1234567890 ] || fail_later "cmake -P cmake/release/time.cmake says \"$said\" under SOURCE_DATE_EPOCH=1234567890"
+
 # Without a commit and without SOURCE_DATE_EPOCH, no archive.
 mv "$one/.git" "$one/not-git"
 if cpack --config "$one/build/CPackConfig.cmake" -B "$tmp/no-time" >"$tmp/log" 2>&1; then
@@ -90,4 +97,9 @@ grep -q SOURCE_DATE_EPOCH "$tmp/log" || {
   fail_later "cpack did not say that SOURCE_DATE_EPOCH is needed"
 }
 [ ! -e "$tmp/no-time/$name" ] || fail_later "an archive was left in the package folder all the same"
+if said=$(release_time); then
+  fail_later "cmake -P cmake/release/time.cmake gives a time, $said, to sources with no commit"
+fi
+printf '%s\n' "$said" | grep -q SOURCE_DATE_EPOCH ||
+  fail_later "cmake -P cmake/release/time.cmake does not say that SOURCE_DATE_EPOCH is needed: $said"
 exit $status

@@ -3,8 +3,9 @@
 // library's verdict on its registers and, where that is false, what is
 // missing in a reader's words.
 //
-// The missing words come from this program's own table of the required
-// bits, not from the library's constants: a second reading of every row.
+// The missing words come from the suite's table of the required bits,
+// lib/required_features.hpp, not from the library's constants: a second
+// reading of every row.
 // The two must agree (true exactly when nothing is missing), and every row's
 // leaf 1 EAX must be the signature its dump's file name carries; otherwise
 // nothing is written and the row is named. A sentence above the table that
@@ -24,6 +25,7 @@
 
 #include "fake_processor.hpp"
 #include "real_processors.hpp"
+#include "required_features.hpp"
 
 namespace avx2check::testing {
 namespace {
@@ -37,44 +39,26 @@ enum class told_as {
   os_state,      // "the OS does not save AVX state (XCR0)"
 };
 
-struct required_bit {
-  const char* name;
-  reg where;
-  unsigned bit;
-  told_as words;
-};
-
-// What code built for x86-64-v3 needs from the processor and the OS, as the
-// processor makers' manuals place it, in the README's order.
-constexpr required_bit required_bits[] = {
-    {"AVX", reg::leaf1_ecx, 28, told_as::leaf1},
-    {"F16C", reg::leaf1_ecx, 29, told_as::leaf1},
-    {"FMA", reg::leaf1_ecx, 12, told_as::leaf1},
-    {"MOVBE", reg::leaf1_ecx, 22, told_as::leaf1},
-    {"SSE2", reg::leaf1_edx, 26, told_as::leaf1},
-    {"SSE3", reg::leaf1_ecx, 0, told_as::leaf1},
-    {"SSSE3", reg::leaf1_ecx, 9, told_as::leaf1},
-    {"SSE4.1", reg::leaf1_ecx, 19, told_as::leaf1},
-    {"SSE4.2", reg::leaf1_ecx, 20, told_as::leaf1},
-    {"POPCNT", reg::leaf1_ecx, 23, told_as::leaf1},
-    {"XSAVE", reg::leaf1_ecx, 26, told_as::leaf1},
-    {"OSXSAVE", reg::leaf1_ecx, 27, told_as::os_xsave},
-    {"AVX2", reg::leaf7_ebx, 5, told_as::leaf7},
-    {"BMI1", reg::leaf7_ebx, 3, told_as::leaf7},
-    {"BMI2", reg::leaf7_ebx, 8, told_as::leaf7},
-    {"LZCNT", reg::leaf80000001_ecx, 5, told_as::leaf80000001},
-    {"SSE", reg::xcr0, 1, told_as::os_state},  // the XMM registers
-    {"AVX", reg::xcr0, 2, told_as::os_state},  // the upper halves of the YMM registers
-};
-// Leaf 7 and leaf 0x80000001 count only where the processor reports them.
-constexpr std::uint32_t basic_limit_needed = 7;
-constexpr std::uint32_t extended_limit_needed = 0x80000001;
+told_as words_for(const required_feature& f) {
+  switch (f.where) {
+    case reg::leaf1_ecx:
+    case reg::leaf1_edx:
+      return f.by == set_by::os ? told_as::os_xsave : told_as::leaf1;
+    case reg::leaf7_ebx:
+      return told_as::leaf7;
+    case reg::leaf80000001_ecx:
+      return told_as::leaf80000001;
+    case reg::xcr0:
+      break;
+  }
+  return told_as::os_state;
+}
 
 // The names told as words whose bits cpu has clear, in the table's order.
 std::vector<std::string> lacking(const fake_processor& cpu, told_as words) {
   std::vector<std::string> names;
-  for (const required_bit& b : required_bits) {
-    if (b.words == words && !bit_set(cpu, b.where, b.bit)) {
+  for (const required_feature& b : required_features) {
+    if (words_for(b) == words && !bit_set(cpu, b.where, b.bit)) {
       names.push_back(b.name);
     }
   }
@@ -238,8 +222,8 @@ const real_processor* row_named(const std::string& name) {
   return nullptr;
 }
 
-const required_bit* bit_named(const std::string& name) {
-  for (const required_bit& b : required_bits) {
+const required_feature* bit_named(const std::string& name) {
+  for (const required_feature& b : required_features) {
     if (name == b.name) {
       return &b;  // the first: the processor's, before the OS's of the same name
     }
@@ -286,7 +270,7 @@ bool holds(const claim& c) {
                 << ": " << c.text << '\n';
       return false;
     }
-    const required_bit* b = f.lacks ? bit_named(f.lacks) : nullptr;
+    const required_feature* b = f.lacks ? bit_named(f.lacks) : nullptr;
     if (b != nullptr && bit_set(p.cpu, b->where, b->bit)) {
       std::cout << "left out, as " << f.row << " has " << f.lacks << ": " << c.text << '\n';
       return false;

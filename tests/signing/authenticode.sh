@@ -18,7 +18,7 @@
 #            hold): cpack fails and says so, and leaves no ZIP
 #
 #   authenticode.sh SOURCE_DIR BUILT_TOOL OBJDUMP WINE_RUN WINE_PREFIX CMAKE_ARGS...
-#       (WINE_RUN WINE_PREFIX: the build's runner, cmake/wine-run.sh and its prefix)
+#       (WINE_RUN WINE_PREFIX: the build's runner, cmake/toolchains/wine-run.sh and its prefix)
 set -eu
 src=$1
 built=$2

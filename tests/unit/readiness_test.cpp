@@ -10,6 +10,9 @@
 #include "fake_processor.hpp"
 
 namespace avx2check::testing {
+
+void PrintTo(const required_feature& f, std::ostream* os) { *os << f.name; }
+
 namespace {
 
 using query_list = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
@@ -22,50 +25,37 @@ struct bit_case {
   unsigned bit;
 };
 
-fake_processor with_bit(fake_processor cpu, const bit_case& c, bool set) {
-  with_register(cpu, c.where, [&](auto& value) {
+fake_processor with_bit(fake_processor cpu, reg where, unsigned bit, bool set) {
+  with_register(cpu, where, [&](auto& value) {
     using value_type = std::remove_reference_t<decltype(value)>;
-    const value_type mask = value_type{1} << c.bit;
+    const value_type mask = value_type{1} << bit;
     value = set ? (value | mask) : (value & ~mask);
   });
   return cpu;
+}
+
+fake_processor with_bit(const fake_processor& cpu, const bit_case& c, bool set) {
+  return with_bit(cpu, c.where, c.bit, set);
 }
 
 void PrintTo(const bit_case& c, std::ostream* os) { *os << c.name; }
 
 std::string case_name(const ::testing::TestParamInfo<bit_case>& info) { return info.param.name; }
 
-// What the verdict requires, by name and bit, as doc/library.md lists it:
-// the features README.md names, where the processor reports each, and the
-// two XCR0 state components.
-// clang-format off
-const bit_case required_bits[] = {
-    {"SSE3",           reg::leaf1_ecx,         0},
-    {"SSSE3",          reg::leaf1_ecx,         9},
-    {"FMA",            reg::leaf1_ecx,        12},
-    {"SSE41",          reg::leaf1_ecx,        19},
-    {"SSE42",          reg::leaf1_ecx,        20},
-    {"MOVBE",          reg::leaf1_ecx,        22},
-    {"POPCNT",         reg::leaf1_ecx,        23},
-    {"XSAVE",          reg::leaf1_ecx,        26},
-    {"OSXSAVE",        reg::leaf1_ecx,        27},
-    {"AVX",            reg::leaf1_ecx,        28},
-    {"F16C",           reg::leaf1_ecx,        29},
-    {"SSE2",           reg::leaf1_edx,        26},
-    {"BMI1",           reg::leaf7_ebx,         3},
-    {"AVX2",           reg::leaf7_ebx,         5},
-    {"BMI2",           reg::leaf7_ebx,         8},
-    {"LZCNT",          reg::leaf80000001_ecx,  5},
-    {"XCR0_SSE_state", reg::xcr0,              1},
-    {"XCR0_AVX_state", reg::xcr0,              2},
-};
-// clang-format on
+// A required feature's row named for GoogleTest: SSE41, XCR0_SSE_state.
+std::string feature_name(const ::testing::TestParamInfo<required_feature>& info) {
+  std::string name;
+  for (const char* c = info.param.name; *c != '\0'; ++c) {
+    if (*c != '.') name += *c;
+  }
+  return info.param.where == reg::xcr0 ? "XCR0_" + name + "_state" : name;
+}
 
-// Exactly the required bits and not one more, at the lowest leaf limits that
-// reach leaves 7 and 0x80000001.
+// Exactly the required bits of lib/required_features.hpp and not one more,
+// at the lowest leaf limits that reach leaves 7 and 0x80000001.
 fake_processor only_required_bits() {
-  fake_processor cpu{7, 0, 0, 0, 0x80000001, 0, 0};
-  for (const bit_case& c : required_bits) cpu = with_bit(cpu, c, true);
+  fake_processor cpu{basic_limit_needed, 0, 0, 0, extended_limit_needed, 0, 0};
+  for (const required_feature& f : required_features) cpu = with_bit(cpu, f.where, f.bit, true);
   return cpu;
 }
 const fake_processor bare_minimum = only_required_bits();
@@ -79,15 +69,16 @@ TEST(Readiness, ProcessorsThatMeetEveryRequirementPass) {
 }
 
 // Every required bit, taken away alone.
-class RequiredBit : public ::testing::TestWithParam<bit_case> {};
+class RequiredBit : public ::testing::TestWithParam<required_feature> {};
 
 TEST_P(RequiredBit, MissingAloneFails) {
   for (const fake_processor& base : {haswell, skylake_sp, bare_minimum}) {
-    EXPECT_FALSE(decide_on(with_bit(base, GetParam(), false)));
+    EXPECT_FALSE(decide_on(with_bit(base, GetParam().where, GetParam().bit, false)));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Readiness, RequiredBit, ::testing::ValuesIn(required_bits), case_name);
+INSTANTIATE_TEST_SUITE_P(Readiness, RequiredBit, ::testing::ValuesIn(required_features),
+                         feature_name);
 
 // Bits outside the list: the verdict must not move whichever way they are set.
 class IgnoredBit : public ::testing::TestWithParam<bit_case> {};

@@ -1,5 +1,5 @@
 # Cross build for 64-bit Windows with MinGW-w64 (Debian: g++-mingw-w64-x86-64).
-# Tests run under Wine (Debian: wine64) through cmake/wine-run.sh.
+# Tests run under Wine (Debian: wine64) through wine-run.sh, beside this file.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 

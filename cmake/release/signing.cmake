@@ -1,12 +1,20 @@
 # Signed releases, off unless asked for (see doc/platforms.md). Included by
-# the top CMakeLists.txt before CPack, once the release archive's own
-# settings are made. Every option names a file or a key, never a secret: the
-# key, the certificate and the password stay where they are, and the signing
-# tools read them while cpack runs. Nothing of them is copied into the build
+# cmake/package/cpack.cmake before CPack, once the release archive's own
+# settings are made.
+#
+# Reads: the AVX2CHECK_SIGN_* options (declared in the top CMakeLists.txt).
+# Sets: CPACK_AVX2CHECK_* for the signing scripts beside this file, and
+# appends them to CPACK_PRE_BUILD_SCRIPTS and CPACK_POST_BUILD_SCRIPTS; the
+# cache variables AVX2CHECK_OSSLSIGNCODE and AVX2CHECK_GPG, where the signing
+# tools were found. Fails when the options do not make one way of signing.
+#
+# Every option names a file or a key, never a secret: the key, the
+# certificate and the password stay where they are, and the signing tools
+# read them while cpack runs. Nothing of them is copied into the build
 # folder, the cache or CPackConfig.cmake, which hold their paths alone.
 #
 # Authenticode (the Windows build): bin/avx2check.exe is signed in CPack's
-# staging folder, before the ZIP is made, by cmake/authenticode_sign.cmake.
+# staging folder, before the ZIP is made, by sign_authenticode.cmake.
 # One of three forms of key:
 #   AVX2CHECK_SIGN_CERT + AVX2CHECK_SIGN_KEY             PEM certificate chain and private key
 #   AVX2CHECK_SIGN_PKCS12 + AVX2CHECK_SIGN_PASSWORD_FILE a PKCS#12 bundle and its password
@@ -17,18 +25,7 @@
 #
 # OpenPGP (any build): with AVX2CHECK_SIGN_GPG_KEY, each archive cpack makes
 # gets a detached, armored signature beside it, <archive>.asc, made by
-# cmake/openpgp_sign.cmake once the archive has its final bytes.
-set(AVX2CHECK_SIGN_CERT "" CACHE FILEPATH "Authenticode: PEM certificate chain, signer's certificate first")
-set(AVX2CHECK_SIGN_KEY "" CACHE FILEPATH "Authenticode: PEM private key file that matches AVX2CHECK_SIGN_CERT")
-set(AVX2CHECK_SIGN_PKCS12 "" CACHE FILEPATH "Authenticode: PKCS#12 file holding the certificate chain and key")
-set(AVX2CHECK_SIGN_PASSWORD_FILE "" CACHE FILEPATH
-    "Authenticode: file whose first line is the password of the PKCS#12 file or key (or a token's PIN)")
-set(AVX2CHECK_SIGN_PKCS11_MODULE "" CACHE FILEPATH "Authenticode: PKCS#11 module of the token holding the key")
-set(AVX2CHECK_SIGN_PKCS11_KEY "" CACHE STRING "Authenticode: the key on the PKCS#11 token, as a pkcs11: URI")
-set(AVX2CHECK_SIGN_TIMESTAMP_URL "" CACHE STRING "Authenticode: RFC 3161 time-stamping server to countersign with")
-set(AVX2CHECK_SIGN_GPG_KEY "" CACHE STRING
-    "OpenPGP: key id or fingerprint that signs each archive (<archive>.asc), from GNUPGHOME's keyring")
-
+# sign_openpgp.cmake once the archive has its final bytes.
 set(authenticode_form "")
 if(AVX2CHECK_SIGN_PKCS12)
   if(AVX2CHECK_SIGN_CERT OR AVX2CHECK_SIGN_KEY OR AVX2CHECK_SIGN_PKCS11_MODULE OR AVX2CHECK_SIGN_PKCS11_KEY)
@@ -72,7 +69,7 @@ if(authenticode_form)
   endforeach()
   # The executable's place in the staging folder, as installed.
   set(CPACK_AVX2CHECK_SIGN_EXE ${CMAKE_INSTALL_BINDIR}/avx2check${CMAKE_EXECUTABLE_SUFFIX})
-  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/authenticode_sign.cmake)
+  list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sign_authenticode.cmake)
 endif()
 
 if(AVX2CHECK_SIGN_GPG_KEY)
@@ -82,7 +79,7 @@ if(AVX2CHECK_SIGN_GPG_KEY)
   endif()
   set(CPACK_AVX2CHECK_GPG ${AVX2CHECK_GPG})
   set(CPACK_AVX2CHECK_SIGN_GPG_KEY "${AVX2CHECK_SIGN_GPG_KEY}")
-  # After cmake/release_archive.cmake, so that the signature covers the bytes
-  # that are shipped.
-  list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/openpgp_sign.cmake)
+  # After archive.cmake, so that the signature covers the bytes that are
+  # shipped.
+  list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sign_openpgp.cmake)
 endif()

@@ -1,6 +1,6 @@
-# Run by cpack after cmake/release_archive.cmake has written the archive in
-# its final bytes, before cpack copies it to the package folder
-# (CPACK_POST_BUILD_SCRIPTS, set by cmake/release_signing.cmake): signs each
+# Run by cpack after archive.cmake has written the archive in its final
+# bytes, before cpack copies it to the package folder
+# (CPACK_POST_BUILD_SCRIPTS, set by signing.cmake): signs each
 # archive with the OpenPGP key AVX2CHECK_SIGN_GPG_KEY, from the keyring in
 # GNUPGHOME (or ~/.gnupg), and writes the detached, armored signature
 # straight into the package folder, as <archive>.asc. gpg-agent asks for the
@@ -10,7 +10,7 @@
 # no archive without its signature lands in the package folder.
 foreach(archive IN LISTS CPACK_PACKAGE_FILES)
   if(NOT EXISTS "${archive}")
-    continue() # refused by cmake/release_archive.cmake, which said why
+    continue() # refused by archive.cmake, which said why
   endif()
   get_filename_component(name "${archive}" NAME)
   set(signature "${CPACK_PACKAGE_DIRECTORY}/${name}.asc")

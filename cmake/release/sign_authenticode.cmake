@@ -1,14 +1,13 @@
 # Run by cpack once it has installed the release into its staging folder and
-# before it makes the ZIP (CPACK_PRE_BUILD_SCRIPTS, set by
-# cmake/release_signing.cmake): signs the staged avx2check.exe with
-# osslsigncode, Authenticode with SHA-256, so that the ZIP holds the signed
-# executable. An error here stops cpack before any archive is made.
+# before it makes the ZIP (CPACK_PRE_BUILD_SCRIPTS, set by signing.cmake):
+# signs the staged avx2check.exe with osslsigncode, Authenticode with
+# SHA-256, so that the ZIP holds the signed executable. An error here stops
+# cpack before any archive is made.
 #
-# The signing time is the one the archive's entries carry
-# (cmake/release_time.cmake): SOURCE_DATE_EPOCH, or else the time of the
-# sources' last commit. With the same key the same
-# commit then gives the same signed bytes, and osslsigncode remove-signature
-# gives back the unsigned executable, byte for byte. A time-stamping server,
+# The signing time is the release's time (time.cmake), the one the
+# archive's entries carry. With the same key the same commit then gives the
+# same signed bytes, and osslsigncode remove-signature gives back the
+# unsigned executable, byte for byte. A time-stamping server,
 # when one is named, adds its own token, which differs from one run to the
 # next.
 #
@@ -20,7 +19,7 @@ if(NOT EXISTS "${exe}")
   message(FATAL_ERROR "there is no ${CPACK_AVX2CHECK_SIGN_EXE} to sign in ${CPACK_TEMPORARY_DIRECTORY}")
 endif()
 
-include("${CPACK_AVX2CHECK_SOURCE_DIR}/cmake/release_time.cmake")
+include(${CMAKE_CURRENT_LIST_DIR}/time.cmake)
 if(release_time STREQUAL "")
   message(FATAL_ERROR "avx2check.exe is signed with the release's time: ${release_time_problem}")
 endif()

@@ -1,0 +1,62 @@
+# Install rules: the tool in bin/, the probe's headers and static library,
+# the README, its documents and the LICENSE under share/doc/avx2check, a
+# package config so that other projects can find_package(avx2check) (the
+# probe as avx2check::probe, the tool as the imported executable
+# avx2check::avx2check), avx2check.pc for pkg-config, and the manual page.
+# doc/library.md lists the paths.
+#
+# Reads: AVX2CHECK_BUILD_TOOL, the targets avx2check (if built) and
+# avx2check_probe, GNUInstallDirs' CMAKE_INSTALL_<DIR>, the sources' README.md,
+# LICENSE, doc/*.md and doc/avx2check.1.in.
+# Sets: avx2check_documents, the documents README.md links to (doc/*.md);
+# writes avx2checkConfig.cmake, avx2checkConfigVersion.cmake, avx2check.pc
+# and avx2check.1 into PROJECT_BINARY_DIR.
+include(CMakePackageConfigHelpers)
+
+# The documents README.md links to, doc/*.md, travel with it wherever it is
+# installed or packed, in a doc/ folder beside it, so that its links resolve.
+file(GLOB avx2check_documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+
+set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/avx2check)
+if(AVX2CHECK_BUILD_TOOL)
+  install(TARGETS avx2check EXPORT avx2check_targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS avx2check_probe EXPORT avx2check_targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.h
+              ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/avx2check)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${avx2check_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc)
+install(EXPORT avx2check_targets NAMESPACE avx2check:: FILE avx2checkTargets.cmake DESTINATION ${package_dir})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/avx2checkConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/avx2checkConfig.cmake INSTALL_DESTINATION ${package_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/avx2checkConfigVersion.cmake COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/avx2checkConfig.cmake ${PROJECT_BINARY_DIR}/avx2checkConfigVersion.cmake
+        DESTINATION ${package_dir})
+
+# The same for builds without CMake: avx2check.pc for pkg-config. Its paths
+# start from the folder it lies in, so the prefix that cmake --install or an
+# unpacked archive chooses later is found wherever it is.
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(IS_ABSOLUTE "${pc_dir}")
+  set(pc_prefix ${CMAKE_INSTALL_PREFIX}) # an absolute libdir: no relative way back
+else()
+  file(RELATIVE_PATH pc_prefix /prefix/${pc_dir} /prefix)
+  string(REGEX REPLACE "/$" "" pc_prefix "\${pcfiledir}/${pc_prefix}")
+endif()
+foreach(kind include lib)
+  string(TOUPPER ${kind} kind_upper)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind_upper}DIR}")
+    set(pc_${kind}dir ${CMAKE_INSTALL_${kind_upper}DIR})
+  else()
+    set(pc_${kind}dir "\${prefix}/${CMAKE_INSTALL_${kind_upper}DIR}")
+  endif()
+endforeach()
+get_target_property(pc_library avx2check_probe OUTPUT_NAME)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/avx2check.pc.in ${PROJECT_BINARY_DIR}/avx2check.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/avx2check.pc DESTINATION ${pc_dir})
+
+# The manual page, avx2check(1), where manual pages are read.
+if(NOT WIN32)
+  configure_file(${PROJECT_SOURCE_DIR}/doc/avx2check.1.in ${PROJECT_BINARY_DIR}/avx2check.1 @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/avx2check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
