@@ -12,7 +12,7 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
   // real limit, so it is read as signed and fails like any value below 7.
   const cpuid_regs basic_limit = cpuid(leaf_basic_limit, 0);
   const auto highest_basic_leaf = static_cast<int32_t>(basic_limit.eax);
-  if (highest_basic_leaf < static_cast<int32_t>(leaf_extended_features)) {
+  if (highest_basic_leaf < static_cast<int32_t>(leaf_structured_features)) {
     return false;  // leaf 7, home of AVX2 and BMI, is not there
   }
 
@@ -21,10 +21,10 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
     return false;  // without XSAVE enabled by the OS there is no AVX state and XGETBV faults
   }
 
-  const cpuid_regs extended_features = cpuid(leaf_extended_features, 0);
+  const cpuid_regs structured_features = cpuid(leaf_structured_features, 0);
 
-  const cpuid_regs extended_limit = cpuid(leaf_extended_limit, 0);
-  if (extended_limit.eax < leaf_amd_features) {
+  const cpuid_regs extended_range_limit = cpuid(leaf_extended_range_limit, 0);
+  if (extended_range_limit.eax < leaf_amd_features) {
     return false;  // leaf 0x80000001, home of LZCNT, is not there
   }
 
@@ -36,7 +36,7 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
   if ((features.edx & leaf1_edx_sse2) != leaf1_edx_sse2) {
     return false;  // no SSE2
   }
-  if ((extended_features.ebx & leaf7_ebx_required) != leaf7_ebx_required) {
+  if ((structured_features.ebx & leaf7_ebx_required) != leaf7_ebx_required) {
     return false;  // a required feature of leaf 7 is missing
   }
   if ((amd_features.ecx & leaf80000001_ecx_lzcnt) != leaf80000001_ecx_lzcnt) {

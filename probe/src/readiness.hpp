@@ -12,8 +12,8 @@ namespace avx2check::detail {
 // CPUID leaves the decision asks for.
 inline constexpr uint32_t leaf_basic_limit = 0x0;
 inline constexpr uint32_t leaf_features = 0x1;
-inline constexpr uint32_t leaf_extended_features = 0x7;
-inline constexpr uint32_t leaf_extended_limit = 0x80000000;
+inline constexpr uint32_t leaf_structured_features = 0x7;
+inline constexpr uint32_t leaf_extended_range_limit = 0x80000000;
 inline constexpr uint32_t leaf_amd_features = 0x80000001;
 
 // CPUID leaf 1, ECX.

@@ -160,4 +160,4 @@ fi
 [ "$status" = 0 ] || exit 1
 
 [ -f "$tmp/build/avx2check.exe" ] && exit 0
-sh "$here/../emulated/run.sh" "$tmp/build/avx2check" Nehalem false none
+sh "$here/../lib/emulated_verdict.sh" "$tmp/build/avx2check" Nehalem false none

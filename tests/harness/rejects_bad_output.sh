@@ -13,6 +13,8 @@ tests=$1
 generator=$2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
+. "$(dirname "$0")/../lib/stand_in.sh"
 
 # The stand-ins sit in a folder whose name has a space. Those named .exe play
 # the Windows build (their line must end in CR LF) and run through a runner
@@ -21,8 +23,9 @@ dir="$tmp/stand ins"
 mkdir "$dir"
 printf '#!/bin/sh\nexec sh "$@"\n' >"$dir/run it.sh"
 
-# Output columns are printf formats in which T and F stand for the true and
-# false lines, "-" for nothing at all and "=" for "as without arguments". A
+# Output columns are printf formats (stand_in_output) in which T and F stand
+# for the true and false lines, "-" for nothing at all and "=" for "as
+# without arguments". A
 # stand-in with "yes" under "reads stdin" reads some of its standard input.
 # Result columns: pass, fail, or "-" where the answer depends on this
 # machine (agrees_with_loader compares a well-formed verdict with it).
@@ -49,13 +52,6 @@ rows='
   reads_stdin.exe            T\r\n                           =               -         0       yes          pass    pass       pass      fail   -
 '
 
-expand() {  # a row's output column as a printf format
-  case $1 in
-    -) ;;
-    *) printf '%s' "$1" | sed 's/T/{"avx2_compatible":true}/g; s/F/{"avx2_compatible":false}/g' ;;
-  esac
-}
-
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
 project=$tmp/project
 mkdir "$project"
@@ -75,8 +71,8 @@ while read -r name plain with_args err status reads output arguments redirect st
   cat >"$dir/$name" <<EOF
 #!/bin/sh
 $read_stdin
-if [ \$# -eq 0 ]; then printf '$(expand "$plain")'; else printf '$(expand "$with_args")'; fi
-printf '$(expand "$err")' >&2
+if [ \$# -eq 0 ]; then printf '$(stand_in_output "$plain")'; else printf '$(stand_in_output "$with_args")'; fi
+printf '$(stand_in_output "$err")' >&2
 exit $status
 EOF
   chmod +x "$dir/$name"

@@ -4,6 +4,7 @@
 #                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD])
 #   add_avx2check_test(NAME folder GTEST target)
 #   add_avx2check_test(NAME folder.name COMMAND ... WINE_SERVER up|down)
+#   add_avx2check_test(NAME folder.row COMMAND ... ROW)
 #
 # Reads: AVX2CHECK_TESTS_DIR (tests/, to name each test by its folder) and
 # AVX2CHECK_WINE_RUNNER (the runner of a build whose programs run under Wine,
@@ -24,11 +25,16 @@
 #   build (cmake --install, cpack) and so rewrite its install_manifest.txt.
 #
 # NAME starts with the folder under tests/ that holds the test: folder.script
-# for a script with one test, folder.row for the rows of a table. GTEST
+# for a script with one test, folder.row for the rows of a table. The script
+# is the first of COMMAND's words that is a file of tests/; it lies in the
+# test's own folder or in tests/lib, never in a sibling folder. At the end of
+# a folder, a script of the folder that serves one test must have given it
+# its name, unless the test says ROW: one row of a table that has only that
+# row in this build. GTEST
 # registers the GoogleTest program TARGET's tests as folder.Suite.Test, found
 # when CTest starts. WINE_SERVER marks the fixture's own two tests.
 function(add_avx2check_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD" "NAME;GTEST;WINE_SERVER" "COMMAND;LABELS")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW" "NAME;GTEST;WINE_SERVER" "COMMAND;LABELS")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR (NOT arg_COMMAND AND NOT arg_GTEST))
     message(FATAL_ERROR "usage: add_avx2check_test(NAME name COMMAND command... | GTEST target"
                         " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD])")
@@ -44,6 +50,9 @@ function(add_avx2check_test)
       message(FATAL_ERROR "test ${arg_NAME}: a test's name starts with its folder, tests/${folder}")
     endif()
     list(PREPEND labels ${folder})
+    if(NOT arg_GTEST)
+      _avx2check_note_script(${arg_NAME} ${folder} "${arg_ROW}" ${arg_COMMAND})
+    endif()
   endif()
   set(properties SKIP_RETURN_CODE 77)
 
@@ -95,6 +104,63 @@ function(_avx2check_hold_folder_for_wine)
     get_test_property(${test} FIXTURES_REQUIRED required)
     if(NOT setup AND NOT cleanup AND NOT "wine" IN_LIST required)
       set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine)
+    endif()
+  endforeach()
+endfunction()
+
+# The script of test NAME, in FOLDER, among its COMMAND...: it must lie in
+# FOLDER or in lib/; one in FOLDER is noted for the check of its name at the
+# end of the folder.
+function(_avx2check_note_script name folder row)
+  string(LENGTH "${AVX2CHECK_TESTS_DIR}/" prefix_length)
+  foreach(word IN LISTS ARGN)
+    string(SUBSTRING "${word}" 0 ${prefix_length} prefix)
+    if(NOT prefix STREQUAL "${AVX2CHECK_TESTS_DIR}/")
+      continue()
+    endif()
+    string(SUBSTRING "${word}" ${prefix_length} -1 path)
+    if(path MATCHES "^(.+)/([^/]+)\\.(sh|py|cmake)$")
+      set(script_folder ${CMAKE_MATCH_1})
+      set(script ${CMAKE_MATCH_2})
+      if(script_folder STREQUAL "lib")
+        return()
+      endif()
+      if(NOT script_folder STREQUAL folder)
+        message(FATAL_ERROR "test ${name} runs tests/${script_folder}/${script}.${CMAKE_MATCH_3}, a script of another "
+                            "folder: a test uses scripts of its own folder, tests/${folder}, and of tests/lib, where "
+                            "what folders share goes")
+      endif()
+      get_property(scripts DIRECTORY PROPERTY AVX2CHECK_SCRIPTS)
+      if(NOT scripts)
+        cmake_language(DEFER CALL _avx2check_check_script_names)
+      endif()
+      if(NOT script IN_LIST scripts)
+        set_property(DIRECTORY APPEND PROPERTY AVX2CHECK_SCRIPTS ${script})
+      endif()
+      set_property(DIRECTORY PROPERTY AVX2CHECK_SCRIPT_${script}_FILE ${script}.${CMAKE_MATCH_3})
+      set_property(DIRECTORY APPEND PROPERTY AVX2CHECK_SCRIPT_${script}_TESTS ${name})
+      if(row)
+        set_property(DIRECTORY APPEND PROPERTY AVX2CHECK_SCRIPT_${script}_ROWS ${name})
+      endif()
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+# At the end of a folder: each of its scripts that serves one test names it
+# folder.script, unless that test is a ROW.
+function(_avx2check_check_script_names)
+  file(RELATIVE_PATH folder ${AVX2CHECK_TESTS_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  get_property(scripts DIRECTORY PROPERTY AVX2CHECK_SCRIPTS)
+  foreach(script IN LISTS scripts)
+    get_property(tests DIRECTORY PROPERTY AVX2CHECK_SCRIPT_${script}_TESTS)
+    get_property(rows DIRECTORY PROPERTY AVX2CHECK_SCRIPT_${script}_ROWS)
+    get_property(file DIRECTORY PROPERTY AVX2CHECK_SCRIPT_${script}_FILE)
+    list(LENGTH tests count)
+    if(count EQUAL 1 AND NOT tests STREQUAL "${folder}.${script}" AND NOT tests IN_LIST rows)
+      message(FATAL_ERROR "test ${tests} is the one test of tests/${folder}/${file}: a script with one test gives it "
+                          "its name, ${folder}.${script}; rename the test or the script (or say ROW for the one row "
+                          "of a table)")
     endif()
   endforeach()
 endfunction()

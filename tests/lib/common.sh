@@ -60,6 +60,28 @@ commit_sources() {
     -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
 }
 
+# checkout_sources SOURCE_DIR COPY EPOCH: the sources in SOURCE_DIR copied
+# into COPY and made a checkout of one commit at EPOCH.
+checkout_sources() {
+  copy_sources "$1" "$2"
+  commit_sources "$2" "$3"
+}
+
+# second_checkout SOURCE_DIR COPY EPOCH COMMAND...: the second build of a
+# reproducible release, which must give the first one's bytes: the same
+# commit checked out into COPY (a folder elsewhere) under umask 077, every
+# file's time changed, and COMMAND run there in another time zone. It runs in
+# a subshell, so none of that stays; its status is COMMAND's.
+second_checkout() {
+  (
+    umask 077
+    checkout_sources "$1" "$2" "$3"
+    find "$2" -exec touch -d '2011-11-11 11:11:11' {} +
+    shift 3
+    TZ=Asia/Kolkata "$@"
+  )
+}
+
 exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME
   if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
 }

@@ -1,5 +1,5 @@
 # The built program, run as a caller would run it: a test PREFIX.CASE for
-# each case of program/run.sh, on TOOL, under the runner that follows it, if
+# each case of lib/program_case.sh, on TOOL, under the runner that follows it, if
 # any (each of its words a separate argument). The suite adds them for the
 # real tool; harness/rejects_bad_output.sh adds them for stand-ins that
 # misbehave, in a scratch project, and checks that they fail.
@@ -12,7 +12,7 @@ function(add_program_tests prefix tool)
     list(APPEND cases agrees_with_loader)
   endif()
   foreach(case IN LISTS cases)
-    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../program/run.sh ${case}
+    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_case.sh ${case}
                                                       ${tool} ${ARGN})
   endforeach()
 endfunction()

@@ -12,4 +12,4 @@ here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@"
-sh "$here/inspect_elf.sh" "$readelf" "$tmp/build/avx2check" static
+sh "$here/executable.sh" "$readelf" "$tmp/build/avx2check" static

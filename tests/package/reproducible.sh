@@ -22,10 +22,9 @@ command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3
 unset SOURCE_DATE_EPOCH
 epoch=1700000000
 
-# pack COPY: the sources copied into COPY made a checkout, committed at
-# $epoch, built in COPY/build and packed into COPY/package.
+# pack COPY CMAKE_ARGS...: the checkout in COPY built in COPY/build and
+# packed into COPY/package.
 pack() {
-  commit_sources "$1" "$epoch"
   copy=$1
   shift
   sh "$here/../lib/build_tool.sh" "$copy" "$copy/build" "$@"
@@ -33,14 +32,9 @@ pack() {
 }
 one=$tmp/one/avx2check
 two=$tmp/a-second-folder-with-a-longer-name/avx2check
-copy_sources "$src" "$one"
+checkout_sources "$src" "$one" "$epoch"
 pack "$one" "$@"
-(
-  umask 077
-  copy_sources "$src" "$two"
-  find "$two" -exec touch -d '2011-11-11 11:11:11' {} +
-  TZ=Asia/Kolkata pack "$two" "$@"
-)
+second_checkout "$src" "$two" "$epoch" pack "$two" "$@"
 
 archive=$(find "$one/package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
 [ -n "$archive" ] || fail "no archive was made"
@@ -54,7 +48,7 @@ done
 
 # check ARCHIVE TIME: what its bytes record beside the contents.
 check() {
-  python3 "$here/entries.py" "$1" >"$tmp/entries" || fail "cannot read $1"
+  python3 "$here/../lib/entries.py" "$1" >"$tmp/entries" || fail "cannot read $1"
   if [ "${1%.tar.gz}" != "$1" ]; then
     [ "$(head -n 1 "$tmp/entries")" = "gzip name=no time=0" ] ||
       fail_later "$(basename "$1")'s gzip header records a name or a time"

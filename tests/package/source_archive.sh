@@ -69,7 +69,7 @@ if sh "$(dirname "$0")/../lib/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "
   if cpack --config "$tmp/unpacked-build/CPackConfig.cmake" -B "$tmp/unpacked-package" >"$tmp/log" 2>&1; then
     release=$(find "$tmp/unpacked-package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
     [ -n "$release" ] || fail "cpack left no release archive in $tmp/unpacked-package"
-    python3 "$(dirname "$0")/entries.py" "$release" >"$tmp/entries" || fail "cannot read $release"
+    python3 "$(dirname "$0")/../lib/entries.py" "$release" >"$tmp/entries" || fail "cannot read $release"
     awk -v time="$epoch" '/^gzip / { next } $4 != time { print "time " $4 ", not " time ": " $5 }' \
       "$tmp/entries" >"$tmp/wrong"
     if [ -s "$tmp/wrong" ]; then

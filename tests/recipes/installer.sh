@@ -15,6 +15,8 @@ stand_in=$3
 shift 3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
+. "$(dirname "$0")/../lib/stand_in.sh"
 # shellcheck source=SCRIPTDIR/../lib/runner_args.sh
 . "$(dirname "$0")/../lib/runner_args.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -37,10 +39,10 @@ windows_install=Z:$(printf '%s' "$install" | tr / '\\')
 # The two builds: copies of the stand-in, told apart by a line at their end.
 payload() { cat "$stand_in" && echo "build $1"; }
 
-# What the tool writes: T the true line, F the false line, E CR LF, L a lone
-# LF, U the true line in capitals, "-" nothing at all. "not_a_program" is
-# text named avx2check.exe, which nsExec cannot start; "missing" no
-# avx2check.exe, which makensis must refuse.
+# What the tool writes (stand_in_output): T the true line, F the false line,
+# E CR LF, O a lone LF, U the true line in capitals, "-" nothing at all.
+# "not_a_program" is text named avx2check.exe, which nsExec cannot start;
+# "missing" no avx2check.exe, which makensis must refuse.
 rows='
 # case              writes     status         picks
   the_built_tool    (itself)   0              by_the_tool
@@ -49,19 +51,12 @@ rows='
   nothing           -          0              baseline
   true_then_junk    TEjunkE    0              baseline
   no_line_end       T          0              baseline
-  lf_line_end       TL         0              baseline
+  lf_line_end       TO         0              baseline
   upper_case        UE         0              baseline
   true_then_fails   TE         3              baseline
   not_a_program     TE         not_a_program  baseline
   missing           -          missing        no_installer
 '
-
-expand() {  # a row's "writes" column as a printf format
-  case $1 in
-    -) ;;
-    *) printf '%s' "$1" | sed 's/T/{"avx2_compatible":true}/g; s/F/{"avx2_compatible":false}/g; s/E/\\r\\n/g; s/L/\\n/g; s/U/{"AVX2_COMPATIBLE":TRUE}/g' ;;
-  esac
-}
 
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
 while read -r row writes exits picks; do
@@ -74,9 +69,9 @@ while read -r row writes exits picks; do
   case $writes:$exits in
     '(itself)':*) cp "$bin" "$dir/avx2check.exe" ;;
     *:missing) ;;
-    *:not_a_program) printf "$(expand "$writes")" >"$dir/avx2check.exe" ;;
+    *:not_a_program) printf "$(stand_in_output "$writes" '\r\n')" >"$dir/avx2check.exe" ;;
     *)
-      { cat "$stand_in" && echo "<<avx2check stand-in reply>>$exits" && printf "$(expand "$writes")"; } \
+      { cat "$stand_in" && echo "<<avx2check stand-in reply>>$exits" && printf "$(stand_in_output "$writes" '\r\n')"; } \
         >"$dir/avx2check.exe"
       ;;
   esac

@@ -17,6 +17,8 @@ bin=$2
 shift 2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
+. "$(dirname "$0")/../lib/stand_in.sh"
 # shellcheck source=SCRIPTDIR/../lib/runner_args.sh
 . "$(dirname "$0")/../lib/runner_args.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -24,8 +26,8 @@ shift 2
 stand_in=${1:-}
 
 case $recipe in
-  *.cmd) windows=yes exe=.exe eol='\r\n' other_eol='\n' ;;
-  *) windows=no exe='' eol='\n' other_eol='\r\n' ;;
+  *.cmd) windows=yes exe=.exe eol='\r\n' ;;
+  *) windows=no exe='' eol='\n' ;;
 esac
 name=$(basename "$recipe")
 
@@ -57,11 +59,12 @@ if [ "$windows" = yes ]; then
     >"$elsewhere/caller.cmd"
 fi
 
-# What writes T (the true line), F (the false line), E (the line end of this
-# platform), O (the other platform's line end); "-" is nothing at all. Exit
-# status "killed" is a SIGKILL after writing, "not_a_program" a tool that is
-# not a program (a file without the execute bit on Linux, text named .exe
-# on Windows), "missing" no tool at all. Rows for Linux alone say so.
+# What writes (stand_in_output): T (the true line), F (the false line), E
+# (the line end of this platform), O (the other platform's line end); "-" is
+# nothing at all. Exit status "killed" is a SIGKILL after writing,
+# "not_a_program" a tool that is not a program (a file without the execute
+# bit on Linux, text named .exe on Windows), "missing" no tool at all. Rows
+# for Linux alone say so.
 rows='
 # case              writes          status         picks        only_on
   the_built_tool    (itself)        0              by_the_tool  -
@@ -79,13 +82,6 @@ rows='
   not_a_program     TE              not_a_program  baseline     -
   missing           -               missing        baseline     -
 '
-
-expand() {  # a row's "writes" column as a printf format
-  case $1 in
-    -) ;;
-    *) printf '%s' "$1" | sed "s/T/{\"avx2_compatible\":true}/g; s/F/{\"avx2_compatible\":false}/g; s/E/$(printf '%s' "$eol" | sed 's/\\/\\\\/g')/g; s/O/$(printf '%s' "$other_eol" | sed 's/\\/\\\\/g')/g" ;;
-  esac
-}
 
 myapp() {  # a shell stand-in for build $1 of myapp, in file $2
   printf '#!/bin/sh\necho %s\nfor arg do echo "[$arg]"; done\nexit "$1"\n' "$1" >"$2"
@@ -107,14 +103,14 @@ set_up() {  # the recipe's folder for a row: $1 writes, $2 status
   case $1:$2 in
     '(itself)':*) cp "$bin" "$tool" ;;
     *:missing) ;;
-    *:not_a_program) printf "$(expand "$1")" >"$tool" ;;
+    *:not_a_program) printf "$(stand_in_output "$1" "$eol")" >"$tool" ;;
     *)
       if [ "$windows" = yes ]; then
-        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(expand "$1")"; } >"$tool"
+        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(stand_in_output "$1" "$eol")"; } >"$tool"
       else
         {
           echo '#!/bin/sh'
-          echo "printf '$(expand "$1")'"
+          echo "printf '$(stand_in_output "$1" "$eol")'"
           if [ "$2" = killed ]; then echo 'kill -KILL $$'; else echo "exit $2"; fi
         } >"$tool"
         chmod +x "$tool"

@@ -18,7 +18,7 @@
 #            hold): cpack fails and says so, and leaves no ZIP
 #
 #   authenticode.sh SOURCE_DIR BUILT_TOOL OBJDUMP WINE_RUN WINE_PREFIX CMAKE_ARGS...
-#       (WINE_RUN WINE_PREFIX: the build's runner, cmake/toolchains/wine-run.sh and its prefix)
+#       (WINE_RUN WINE_PREFIX: the build's Wine runner and its prefix)
 set -eu
 src=$1
 built=$2
@@ -65,11 +65,6 @@ key_line=$(sed -n 2p "$keys/signer.key")
 logs=$tmp/logs
 mkdir "$logs"
 
-# checkout COPY: the sources copied into COPY and committed there at $epoch.
-checkout() {
-  copy_sources "$src" "$1"
-  commit_sources "$1" "$epoch"
-}
 # pack COPY NAME SIGNING_OPTION...: COPY's build configured with these signing
 # options and no others, the tool built, and packed into $tmp/NAME; the
 # status is cpack's.
@@ -98,7 +93,7 @@ unpack() {  # unpacks NAME's ZIP: $exe is its bin/avx2check.exe
 
 # The unsigned release, from the same build.
 one=$tmp/one/avx2check
-checkout "$one"
+checkout_sources "$src" "$one" "$epoch"
 pack "$one" unsigned || {
   cat "$logs/unsigned.cpack" >&2
   fail "cpack did not make the unsigned ZIP"
@@ -107,7 +102,7 @@ unpack unsigned
 unsigned_exe=$exe
 # Its entries' types, modes, owners and names (their time is
 # SOURCE_DATE_EPOCH's where it is set).
-entries() { python3 "$here/../package/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
+entries() { python3 "$here/../lib/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
 entries unsigned >"$tmp/unsigned.entries"
 
 # signed NAME SIGNING_TIME: what NAME's ZIP must be, signed with the test key.
@@ -178,12 +173,8 @@ ROWS
 # umask 077, in another time zone, from sources with other file times.
 sleep 1
 two=$tmp/a-second-folder-with-a-longer-name/avx2check
-(
-  umask 077
-  checkout "$two"
-  find "$two" -exec touch -d '2011-11-11 11:11:11' {} +
-  TZ=Asia/Kolkata pack "$two" second -DAVX2CHECK_SIGN_CERT="$keys/chain.pem" -DAVX2CHECK_SIGN_KEY="$keys/signer.key"
-) || {
+second_checkout "$src" "$two" "$epoch" pack "$two" second -DAVX2CHECK_SIGN_CERT="$keys/chain.pem" \
+  -DAVX2CHECK_SIGN_KEY="$keys/signer.key" || {
   cat "$logs/second.cpack" >&2
   fail "cpack did not make the second signed ZIP"
 }

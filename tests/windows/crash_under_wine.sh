@@ -6,7 +6,7 @@
 # let in, writes its dump into that pipe, exits 0, and may keep the pipe open
 # after the program is gone.
 #
-#   crash.sh TOOL CRASHING_PROGRAM RUNNER...
+#   crash_under_wine.sh TOOL CRASHING_PROGRAM RUNNER...
 #
 # TOOL is run first, with no bound: a first run may set up the Wine prefix,
 # which takes a while.

@@ -3,16 +3,16 @@
 # and checks its verdict. With CHECK "loader", glibc's loader, run on the
 # same emulated processor, must give the same x86-64-v3 reading.
 #
-#   run.sh BINARY MODEL VERDICT CHECK
+#   emulated_verdict.sh BINARY MODEL VERDICT CHECK
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (qemu-user is not here).
 set -u
 bin=$1 model=$2 expected=$3 cross_check=$4
 
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
+# shellcheck source=SCRIPTDIR/verdict.sh
+. "$(dirname "$0")/verdict.sh"
 
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 "$qemu" -cpu "$model" "$bin" >"$tmp/out" 2>"$tmp/err"

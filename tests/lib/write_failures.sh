@@ -11,8 +11,8 @@
 set -u
 bin=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
 command -v perl >/dev/null || skip "no perl to set up the descriptors"
 
 # Sets up standard output as MODE says, runs the command with SIGPIPE and

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the built avx2check the way scripts run it and checks what it does.
 #
-#   run.sh CASE BINARY [RUNNER...]
+#   program_case.sh CASE BINARY [RUNNER...]
 #
 # RUNNER..., if given, runs the tool (Wine for a Windows build); each of its
 # words comes as an argument of its own, so it may hold spaces.
@@ -16,10 +16,10 @@ case_name=$1
 bin=$2
 shift 2
 
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
+# shellcheck source=SCRIPTDIR/verdict.sh
+. "$(dirname "$0")/verdict.sh"
 
 # The cases run the tool as "$@": RUNNER... BINARY.
 set -- "$@" "$bin"

@@ -6,7 +6,7 @@
 # the build promises. The header alone says nothing about this: RELRO is
 # applied, or not, by the start-up code of the C library.
 #
-#   run_time_relro.sh READELF EXE read-only|writable
+#   relro_at_run_time.sh READELF EXE read-only|writable
 #
 # read-only: the start-up made the pages read-only (glibc, static or dynamic).
 # writable: they stay writable while the tool runs (musl's static start-up

@@ -5,7 +5,7 @@
 # Windows the manifest names has. The manifest and the version block are
 # resources.sh's to check.
 #
-#   inspect_exe.sh OBJDUMP EXE
+#   executable.sh OBJDUMP EXE
 set -u
 objdump=$1
 exe=$2

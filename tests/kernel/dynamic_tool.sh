@@ -3,7 +3,7 @@
 # it as /init like the static tool, with its program interpreter and shared
 # libraries beside it in the initramfs.
 #
-#   dynamic_boot.sh SOURCE_DIR KERNEL_CACHE READELF CMAKE_ARGS...
+#   dynamic_tool.sh SOURCE_DIR KERNEL_CACHE READELF CMAKE_ARGS...
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (as boot.sh).
 set -eu

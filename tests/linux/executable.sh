@@ -1,12 +1,12 @@
 #!/bin/sh
 # Inspects the built Linux avx2check's header: an x86-64 PIE (ASLR), a
 # RELRO segment and BIND_NOW (what the start-up does with them at run time
-# is run_time_relro.sh's to check), a non-executable stack, and either
+# is relro_at_run_time.sh's to check), a non-executable stack, and either
 # static (no loader, no shared libraries) or dynamic as configured, and no
 # symbol table in the builds that ship, Release and MinSizeRel (Debug and
 # RelWithDebInfo keep theirs for a debugger).
 #
-#   inspect_elf.sh READELF EXE static|dynamic [CONFIG]
+#   executable.sh READELF EXE static|dynamic [CONFIG]
 set -u
 readelf=$1
 exe=$2

@@ -5,7 +5,7 @@
 # .sh or start with a #! line naming sh, bash or dash. A script added later
 # is checked without being listed anywhere.
 #
-#   shell_scripts.sh SOURCE_DIR
+#   sh shellcheck.sh SOURCE_DIR
 # Exits 77 when shellcheck is missing.
 set -u
 src=$1

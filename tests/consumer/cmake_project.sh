@@ -2,11 +2,11 @@
 # Builds the consumer project against avx2check and checks that the
 # in-process verdicts of its C++ and C programs match the tool's output.
 #
-#   check.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS... [-- RUNNER...]
+#   cmake_project.sh installed    SOURCE_DIR BUILD_DIR CMAKE_ARGS... [-- RUNNER...]
 #       installs BUILD_DIR into a scratch prefix, builds the consumer with
 #       find_package, compares with the installed tool, found as the
 #       imported target avx2check::avx2check
-#   check.sh subdirectory SOURCE_DIR BUILD_DIR CMAKE_ARGS... [-- RUNNER...]
+#   cmake_project.sh subdirectory SOURCE_DIR BUILD_DIR CMAKE_ARGS... [-- RUNNER...]
 #       builds the consumer with avx2check as a subproject, which must bring
 #       no tool target, and compares with the tool in BUILD_DIR
 #
@@ -33,7 +33,7 @@ case $mode in
     echo "installed headers: $headers"
     [ "$headers" = "./avx2check/probe.h ./avx2check/probe.hpp " ] ||
       fail "only the public headers belong in include/"
-    quiet cmake -S "$src/tests/library/consumer" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
+    quiet cmake -S "$src/tests/consumer/project" -B "$tmp/consumer" "$@" -DCMAKE_PREFIX_PATH="$prefix" \
       -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH -DCMAKE_FIND_ROOT_PATH_MODE_LIBRARY=BOTH \
       -DCMAKE_FIND_ROOT_PATH_MODE_INCLUDE=BOTH
     grep -q "avx2check_DIR:PATH=$prefix/" "$tmp/consumer/CMakeCache.txt" ||
@@ -43,7 +43,7 @@ case $mode in
     ;;
   subdirectory)
     tool=$(exe_of "$build" avx2check)
-    quiet cmake -S "$src/tests/library/consumer" -B "$tmp/consumer" "$@" -DAVX2CHECK_SOURCE_DIR="$src"
+    quiet cmake -S "$src/tests/consumer/project" -B "$tmp/consumer" "$@" -DAVX2CHECK_SOURCE_DIR="$src"
     registered=$(cd "$tmp/consumer" && ctest -N | sed -n 's/^Total Tests: //p')
     [ "$registered" = 0 ] || fail "the subproject registered $registered tests of its own"
     expected_targets=
