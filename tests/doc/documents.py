@@ -116,7 +116,7 @@ DOCUMENTS = {
         "after": [
             "test -x /etc/ansible/facts.d/avx2check.fact",
             "test -x /var/lib/ansible/facts.d/avx2check.fact",
-            "test -x /usr/local/sbin/myapp",
+            "test -x /opt/myapp/bin/myapp",
             "test ! -e /usr/local/bin/myapp",
         ],
     },

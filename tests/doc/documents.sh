@@ -16,4 +16,4 @@ for candidate in python3 /usr/bin/python3; do
   fi
 done
 [ -n "$python" ] || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
-unshare -m "$python" "$(dirname "$0")/documents.py" "$@" || exit
+unshare -m "$python" -B "$(dirname "$0")/documents.py" "$@" || exit
