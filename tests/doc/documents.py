@@ -49,7 +49,7 @@ PLACEHOLDERS = {
 
 # Folders of the machine that documents write to: each is seen through an
 # overlay whose writes go to a tmpfs of this namespace.
-SYSTEM_FOLDERS = ["/usr/local", "/etc", "/opt", "/var/lib"]
+SYSTEM_FOLDERS = ["/usr/local", "/etc", "/opt", "/var/lib", "/var/cache", "/var/log"]
 
 # The two long commands: doc.workflows ran them once in SHARED_SOURCES, and
 # a document that gives one finds its results there, unless it has
@@ -74,8 +74,12 @@ int main() { return avx2check::is_avx2_compatible() ? 0 : 1; }
 """
 DOCUMENTS = {
     "README.md": {
-        # a download of the Linux release
+        # a download of the Linux release, the tool from it, a copy of the
+        # Puppet module with the two builds, the census script
         "copy": {
+            "avx2check": "build/musl/avx2check",
+            "myapp": "examples/puppet/myapp",
+            "avx2check-census": "examples/census/avx2check-census",
             "avx2check-1.0.0-linux-x86_64.tar.gz": "build/musl/package/avx2check-1.0.0-linux-x86_64.tar.gz",
             "avx2check-1.0.0-linux-x86_64.tar.gz.sha256":
                 "build/musl/package/avx2check-1.0.0-linux-x86_64.tar.gz.sha256",
@@ -87,12 +91,24 @@ DOCUMENTS = {
             # which it is
             "myprogram-x86-64-v3": "#!/bin/sh\necho myprogram-x86-64-v3\n",
             "myprogram-x86-64": "#!/bin/sh\necho myprogram-x86-64\n",
+            "myapp/files/myapp-x86-64-v3": "#!/bin/sh\necho myapp-x86-64-v3\n",
+            "myapp/files/myapp-x86-64": "#!/bin/sh\necho myapp-x86-64\n",
         },
         "after": [
             "test -x /usr/local/bin/avx2check",
             "test -f /usr/local/share/man/man1/avx2check.1",
             "test -x /etc/facter/facts.d/avx2check",
+            "test -x /usr/local/bin/myapp",
         ],
+    },
+    "examples/puppet/myapp/README.md": {
+        "folder": CONTROLLER,
+        "copy": {"avx2check": "build/musl/avx2check", "myapp": "examples/puppet/myapp"},
+        "files": {
+            "build-v3/myapp": "#!/bin/sh\necho myapp-x86-64-v3\n",
+            "build-baseline/myapp": "#!/bin/sh\necho myapp-x86-64\n",
+        },
+        "after": ["test -x /usr/local/bin/myapp"],
     },
     "doc/library.md": {
         "files": {"main.cpp": MAIN_CPP, "myapp/main.cpp": MAIN_CPP},
@@ -253,7 +269,11 @@ def main():
     folder = os.path.join(shared, setup.get("folder", ""))
     os.makedirs(folder, exist_ok=True)
     for name, origin in setup.get("copy", {}).items():
-        shutil.copy(os.path.join(shared, origin), os.path.join(folder, name))
+        origin = os.path.join(shared, origin)
+        if os.path.isdir(origin):
+            shutil.copytree(origin, os.path.join(folder, name))
+        else:
+            shutil.copy(origin, os.path.join(folder, name))
     for name, text in setup.get("files", {}).items():
         path = os.path.join(folder, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
