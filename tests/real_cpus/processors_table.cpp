@@ -286,26 +286,26 @@ bool rows_agree(const table_source& from) {
       ok = fails(p.name, "leaf 1 EAX is not the signature in the dump's name " + file);
     }
   }
-  bool named = true;
+  bool sentences_hold = true;
   for (const claim& c : from.claims) {
     for (const fact& f : c.facts) {
       if (row_named(from, f.row) == nullptr) {
-        named = fails(f.row, "no such row, named by \"" + std::string(c.text) + "\"");
+        sentences_hold = fails(f.row, "no such row, named by \"" + std::string(c.text) + "\"");
       } else if (f.lacks && bit_named(f.lacks) == nullptr) {
-        named = fails(f.row, std::string("no required bit is named ") + f.lacks);
+        sentences_hold = fails(f.row, std::string("no required bit is named ") + f.lacks);
       }
     }
   }
-  if (named) {
+  if (sentences_hold) {
     for (const claim& c : from.claims) {
       if (const std::string why = why_not(from, c); !why.empty()) {
         std::cerr << "a sentence no longer holds, as " << why << "; rewrite it: \"" << c.text
                   << "\"\n";
-        named = false;
+        sentences_hold = false;
       }
     }
   }
-  return ok && named;
+  return ok && sentences_hold;
 }
 
 std::string hex(unsigned value) {
@@ -420,7 +420,8 @@ bool write_table(const table_source& from, std::ostream& out) {
   return true;
 }
 
-// Writes the table made from from to file; the exit status.
+// Writes the table of from's rows and sentences to file, or says why not;
+// the exit status.
 int generate(const table_source& from, const char* file) {
   std::ostringstream table;
   if (!rows_agree(from) || !write_table(from, table)) {
