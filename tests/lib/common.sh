@@ -45,6 +45,8 @@ copy_sources() {  # copies the sources in folder $1 into folder $2, without buil
 
 # commit_sources DIR EPOCH: makes the sources copied into DIR a git checkout
 # of one commit, made at EPOCH (seconds since 1970), as a user's checkout is.
+# Its author time is a day earlier, as a rebased or applied commit has it:
+# the commit's time is the release's, never the author's.
 # cmake/release/time.cmake holds placeholders in a checkout, and the
 # commit's time and id in sources unpacked from a source archive (git archive
 # writes them), which the release archive then carries: the placeholders are
@@ -54,10 +56,10 @@ commit_sources() {
   sed -i -e 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
     -e 's/^set(avx2check_commit "[0-9a-f]*")$/set(avx2check_commit "$Format:%H$")/' \
     "$1/cmake/release/time.cmake" || fail "cannot write $1/cmake/release/time.cmake"
-  grep -qF '"$Format:%ct$"' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
+  grep -qF '"$Format:%' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
   quiet git -C "$1" init -q
   quiet git -C "$1" add -A
-  GIT_AUTHOR_DATE="@$2 +0000" GIT_COMMITTER_DATE="@$2 +0000" quiet git -C "$1" \
+  GIT_AUTHOR_DATE="@$(($2 - 86400)) +0000" GIT_COMMITTER_DATE="@$2 +0000" quiet git -C "$1" \
     -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
 }
 

@@ -4,9 +4,10 @@
 # and packs it. Beside the archive lies <archive>.asc, an armored detached
 # signature that gpgv accepts with the public key alone; the archive with
 # one byte changed fails it, and so does another file; the archive is still
-# the one its .sha256 names. A key the keyring does not
-# hold makes cpack fail and say so, and leaves neither archive nor .asc, nor
-# those an earlier packing left in the package folder.
+# the one its .sha256 names. Packed again unsigned into the same folder, the
+# archive has no .asc beside it. A key the keyring does not hold makes cpack
+# fail and say so, and leaves neither archive nor .asc, nor those an earlier
+# packing left in the package folder.
 #
 #   openpgp.sh SOURCE_DIR CMAKE_ARGS...
 set -eu
@@ -60,8 +61,15 @@ $tmp/changed bad
 $tmp/other   bad
 ROWS
 
-# A key that is not in the keyring, packing into the folder the signed
-# packing above filled: no archive and no signature, of this packing or of
+# The same build packed again unsigned, into the same folder: the .asc of
+# the signed packing goes, and no signature lies beside an unsigned archive.
+quiet cmake "$copy/build" -DAVX2CHECK_SIGN_GPG_KEY=
+quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package"
+[ -f "$archive" ] || fail_later "packed unsigned, the build made no $name"
+[ ! -e "$archive.asc" ] || fail_later "packed unsigned into the same folder, $name.asc of the signed packing is left"
+
+# A key that is not in the keyring, packing into the folder the packings
+# above filled: no archive and no signature, of this packing or of
 # the earlier one, and a message that names the step.
 quiet cmake "$copy/build" -DAVX2CHECK_SIGN_GPG_KEY=no-such-key@example.invalid
 if cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package" >"$tmp/log" 2>&1; then
