@@ -85,13 +85,14 @@ packed() {
       echo "$(basename "$release"), packed from the source archive${3:+ under $3}: every entry has $2, $1"
     fi
     # and its RELEASE names the commit, which travels in the source archive too
-    mkdir "$tmp/release"
-    (cd "$tmp/release" && cmake -E tar xf "$release") || fail "cannot unpack $release"
+    mkdir "$folder/unpacked"
+    (cd "$folder/unpacked" && cmake -E tar xf "$release") || fail "cannot unpack $release"
     commit=$(git -C "$copy" rev-parse HEAD)
-    if grep -qx "commit $commit" "$tmp/release"/*/RELEASE; then
-      echo "$(basename "$release"), packed from the source archive: RELEASE names the commit, $commit"
+    if grep -qx "commit $commit" "$folder/unpacked"/*/RELEASE; then
+      echo "$(basename "$release"), packed from the source archive${3:+ under $3}: RELEASE names the commit, $commit"
     else
-      fail_later "$(basename "$release")'s RELEASE does not name the commit $commit: $(cat "$tmp/release"/*/RELEASE)"
+      fail_later "$(basename "$release")'s RELEASE${3:+ under $3} does not name the commit $commit:" \
+        "$(cat "$folder/unpacked"/*/RELEASE)"
     fi
   else
     cat "$tmp/log" >&2
