@@ -41,6 +41,9 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # baseline build, and the host named in the summary as one that could not
 # answer; "none" is a host whose myapp_dest is in a folder that is not there:
 # it fails (and the play with it), and the summary names it.
+# this_machine is plumbing, not a verdict: it shows the tool run unemulated
+# reaching the fact and the copy, and expects whatever the tool answers on
+# this machine; the qemu rows, each with a known answer, carry the verdicts.
 rows='
 # host              runs                  writes  exits   gets
   haswell           qemu:Haswell          -       -       v3

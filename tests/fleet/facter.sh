@@ -22,6 +22,9 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 cp "$bin" "$tmp/avx2check" || fail "cannot copy $bin"
 
 # processor        fact
+# this_machine is plumbing, not a verdict: the tool run unemulated, as the
+# README drops it in, expected to give whatever it answers on this machine;
+# the emulated rows, each with a known answer, carry the verdicts.
 rows='
   this_machine     by_the_tool
   Haswell          true
