@@ -36,93 +36,140 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # One row a host. "runs": qemu:MODEL is the built tool on that emulated
 # processor, "itself" the built tool on this machine, "nothing" a tool path
 # with no file behind it, and "script" a tool that writes "writes" (T the true
-# line, S {"avx2_compatible":"true"}, - nothing) and exits with "exits".
-# "gets": v3 or baseline as the host's answer says; "unanswered" is the
-# baseline build, and the host named in the summary as one that could not
-# answer; "none" is a host whose myapp_dest is in a folder that is not there:
-# it fails (and the play with it), and the summary names it.
+# line, S {"avx2_compatible":"true"}, - nothing, hang: it hangs) and exits with
+# "exits". "dest": the folder of the host's myapp_dest is "there" (bin/), a
+# "new" one (opt/myapp/bin/, none of it there), or "blocked" by a file where
+# the folder should be. "gets": v3 or baseline as the host's answer says; a
+# reason (its words joined by _) is the baseline build, with the host named in
+# the summary as one that could not answer, for that reason; "none" is a host
+# whose build cannot be installed: it fails alone, and the summary names it.
+# The hosts' facts have 10 s to gather (avx2check_timeout).
 # this_machine is plumbing, not a verdict: it shows the tool run unemulated
 # reaching the fact and the copy, and expects whatever the tool answers on
 # this machine; the qemu rows, each with a known answer, carry the verdicts.
 rows='
-# host              runs                  writes  exits   gets
-  haswell           qemu:Haswell          -       -       v3
-  skylake           qemu:Skylake-Client   -       -       v3
-  westmere          qemu:Westmere         -       -       baseline
-  nehalem           qemu:Nehalem          -       -       baseline
-  haswell_no_avx2   qemu:Haswell,-avx2    -       -       baseline
-  haswell_no_xsave  qemu:Haswell,-xsave   -       -       baseline
-  this_machine      itself                -       -       by_the_tool
-  missing           nothing               -       -       unanswered
-  fails             script                -       1       unanswered
-  prints_nothing    script                -       0       unanswered
-  prints_junk       script                junk    0       unanswered
-  true_exit_3       script                T       3       unanswered
-  string_true       script                S       0       unanswered
-  no_dest_folder    itself                -       -       none
+# host              runs                  writes  exits   dest     gets
+  haswell           qemu:Haswell          -       -       there    v3
+  skylake           qemu:Skylake-Client   -       -       new      v3
+  westmere          qemu:Westmere         -       -       new      baseline
+  nehalem           qemu:Nehalem          -       -       there    baseline
+  haswell_no_avx2   qemu:Haswell,-avx2    -       -       new      baseline
+  haswell_no_xsave  qemu:Haswell,-xsave   -       -       there    baseline
+  this_machine      itself                -       -       new      by_the_tool
+  missing           nothing               -       -       new      no_tool
+  fails             script                -       1       there    exit_status_1
+  prints_nothing    script                -       0       new      nothing_printed
+  prints_junk       script                junk    0       there    not_a_boolean
+  true_exit_3       script                T       3       new      exit_status_3
+  string_true       script                S       0       there    not_a_boolean
+  hangs             script                hang    0       new      no_answer_within_10_s
+  blocked_dest      itself                -       -       blocked  none
 '
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+# A fleet in which every host fails: the summary is printed all the same.
+failing_rows='
+  all_fail_v3       qemu:Haswell          -       -       blocked  none
+  all_fail_no_tool  nothing               -       -       blocked  none
+'
 
 # The controller's side: the tool, the two builds of myapp (each its own
-# bytes), a tool for each host, and the inventory. The hosts' side: one
-# folder a host, holding only an empty bin/ to begin with.
+# bytes), and a tool for each host. The hosts' side: one folder a host.
 controller=$tmp/controller hosts=$tmp/hosts
 mkdir -p "$controller/tools" "$controller/builds" "$hosts" "$tmp/ansible" || fail "cannot make the fleet's folders"
 cp "$bin" "$controller/avx2check" || fail "cannot copy $bin"
 printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$controller/builds/myapp-x86-64-v3"
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/builds/myapp-x86-64"
+# A hanging tool is left running by Ansible: each notes its pid, to be ended
+# here (and sleeps for a bounded time, should that fail).
+cleanup='[ -f "$tmp/hanging" ] && xargs kill <"$tmp/hanging" 2>/dev/null'
 
-inventory=$tmp/inventory.ini
-local_inventory_head >"$inventory"
-hosts_all=0 v3=0 baseline=0 unanswered='' failed=''
-while read -r host runs writes exits gets; do
-  tool=$controller/tools/$host
-  case $runs in
-    qemu:*) printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool" ;;
-    itself) tool=$controller/avx2check ;;
-    nothing) ;;
-    script)
-      case $writes in
-        -) line= ;;
-        T) line='{"avx2_compatible":true}' ;;
-        S) line='{"avx2_compatible":"true"}' ;;
-        *) line=$writes ;;
-      esac
-      {
-        echo '#!/bin/sh'
-        [ -n "$line" ] && echo "echo '$line'"
-        echo "exit $exits"
-      } >"$tool"
-      ;;
-  esac
-  [ -f "$tool" ] && chmod 0755 "$tool"
-  mkdir -p "$hosts/$host/bin"
-  dest=$hosts/$host/bin/myapp
-  [ "$gets" = none ] && dest=$hosts/$host/no_such_folder/myapp
-  printf '%s avx2check_tool=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
-    "$hosts/$host/facts.d" "$dest" >>"$inventory"
-  [ "$gets" = by_the_tool ] && gets=$by_the_tool
-  hosts_all=$((hosts_all + 1))
-  case $gets in
-    v3) v3=$((v3 + 1)) ;;
-    unanswered)
-      baseline=$((baseline + 1))
-      unanswered=${unanswered:+$unanswered, }$host
-      ;;
-    none) failed=${failed:+$failed, }$host ;;
-    *) baseline=$((baseline + 1)) ;;
-  esac
-  echo "$host $tool $gets" >>"$tmp/fleet"
-done <"$tmp/rows"
+# fleet NAME ROWS: the inventory $tmp/NAME.ini of the hosts in ROWS, their
+# folders and tools, the list $tmp/NAME.fleet ("host tool dest gets"), and
+# the summaries expected of a first run ($tmp/NAME.summary) and of --check on
+# the fresh fleet ($tmp/NAME.check), which finds no tool on any host.
+fleet() {
+  printf '%s\n' "$2" | grep -v '^#' | grep . >"$tmp/$1.rows"
+  local_inventory_head >"$tmp/$1.ini"
+  : >"$tmp/$1.fleet"
+  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool=''
+  while read -r host runs writes exits where gets; do
+    tool=$controller/tools/$host
+    case $runs in
+      qemu:*) printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool" ;;
+      itself) tool=$controller/avx2check ;;
+      nothing) ;;
+      script)
+        case $writes in
+          -) line= ;;
+          T) line='{"avx2_compatible":true}' ;;
+          S) line='{"avx2_compatible":"true"}' ;;
+          *) line=$writes ;;
+        esac
+        {
+          echo '#!/bin/sh'
+          if [ "$writes" = hang ]; then
+            echo "echo \$\$ >>'$tmp/hanging'"
+            echo 'exec sleep 120'
+          fi
+          [ -n "$line" ] && echo "echo '$line'"
+          echo "exit $exits"
+        } >"$tool"
+        ;;
+    esac
+    [ -f "$tool" ] && chmod 0755 "$tool"
+    mkdir -p "$hosts/$host" || fail "cannot make $hosts/$host"
+    case $where in
+      there)
+        mkdir "$hosts/$host/bin"
+        dest=$hosts/$host/bin/myapp
+        ;;
+      new) dest=$hosts/$host/opt/myapp/bin/myapp ;;
+      blocked)
+        echo "a file, not a folder" >"$hosts/$host/bin"
+        dest=$hosts/$host/bin/myapp
+        ;;
+    esac
+    printf '%s avx2check_tool=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
+      "$hosts/$host/facts.d" "$dest" >>"$tmp/$1.ini"
+    [ "$gets" = by_the_tool ] && gets=$by_the_tool
+    hosts_all=$((hosts_all + 1))
+    case $gets in
+      none) failed=${failed:+$failed, }$host ;;
+      *) no_tool=${no_tool:+$no_tool, }"$host (no tool)" ;;
+    esac
+    case $gets in
+      v3) v3=$((v3 + 1)) ;;
+      baseline) baseline=$((baseline + 1)) ;;
+      none) ;;
+      *)
+        baseline=$((baseline + 1))
+        unanswered=${unanswered:+$unanswered, }"$host ($(echo "$gets" | tr _ ' '))"
+        ;;
+    esac
+    echo "$host $tool $dest $gets" >>"$tmp/$1.fleet"
+  done <"$tmp/$1.rows"
+  summary "installed" "$v3" "$baseline" "$unanswered" >"$tmp/$1.summary"
+  summary "would be installed" 0 "$((v3 + baseline))" "$no_tool" >"$tmp/$1.check"
+}
+
+# summary HOW V3 BASELINE UNANSWERED: the summary's lines, as results.py prints
+# them, for a fleet of $hosts_all hosts of which $failed failed.
+summary() {
+  echo "summary: myapp-x86-64-v3 $1 on $2 of $hosts_all hosts"
+  echo "summary: myapp-x86-64 $1 on $3 of $hosts_all hosts"
+  echo "summary: could not answer (given myapp-x86-64): ${4:-none}"
+  echo "summary: failed (no build installed): ${failed:-none}"
+}
 
 # Ansible's settings for these runs alone, its JSON report of each run, and
 # eight hosts at a time.
 isolate_ansible "$tmp/ansible"
 export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8
 
-play() {  # runs the playbook on the fleet, with more options "$@"; its results in $tmp/results
-  (cd "$tmp" && ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" "$@" "$playbook") \
-    >"$tmp/run.json" 2>"$tmp/run.err"
+play() {  # runs the playbook on fleet $1, with more options; its results in $tmp/results
+  inventory=$tmp/$1.ini
+  shift
+  (cd "$tmp" && ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" -e avx2check_timeout=10 \
+    "$@" "$playbook") >"$tmp/run.json" 2>"$tmp/run.err"
   play_status=$?
   if ! python3 "$results" "$tmp/run.json" >"$tmp/results"; then
     cat "$tmp/run.json" "$tmp/run.err" >&2
@@ -135,62 +182,68 @@ listing() {  # every file and folder under the hosts' folders, with its mode, si
   find "$hosts" -exec stat -c '%n %A %s %Y' {} + | sort
 }
 
-expect_summary() {  # $1: the run, as the failures name it
-  {
-    echo "summary: myapp-x86-64-v3 installed on $v3 of $hosts_all hosts"
-    echo "summary: myapp-x86-64 installed on $baseline of $hosts_all hosts"
-    echo "summary: could not answer (given myapp-x86-64): $unanswered"
-    echo "summary: failed (no build installed): $failed"
-  } >"$tmp/expected_summary"
+expect_summary() {  # $1: the run, as the failures name it; $2: the summary expected
   grep '^summary: ' "$tmp/results" >"$tmp/summary"
-  if ! cmp -s "$tmp/summary" "$tmp/expected_summary"; then
+  if ! cmp -s "$tmp/summary" "$2"; then
     fail_later "$1: the summary is not what the fleet's table says; expected:"
-    cat "$tmp/expected_summary" >&2
+    cat "$2" >&2
   fi
 }
 
-# $1: the run; $2: the host that must fail, if any. Ansible's exit status is
-# 2 when a host failed.
+# $1: the run; $2: the fleet. Its hosts that get no build must fail, and no
+# other; Ansible's exit status is 2 when a host failed.
 expect_failed() {
-  if [ -n "$2" ]; then expected_status=2; else expected_status=0; fi
+  awk '$4 == "none" { print $1 }' "$tmp/$2.fleet" >"$tmp/expected_failed"
+  if [ -s "$tmp/expected_failed" ]; then expected_status=2; else expected_status=0; fi
   [ "$play_status" = "$expected_status" ] ||
     fail_later "$1: ansible-playbook exited with $play_status, not $expected_status"
-  grep -v '^summary: ' "$tmp/results" | grep -v ' failures=0 unreachable=0$' >"$tmp/bad"
-  [ "$(cut -d ' ' -f 1 "$tmp/bad")" = "$2" ] || fail_later "$1: hosts failed: $(cat "$tmp/bad")"
-  [ "$(grep -c -v '^summary: ' "$tmp/results")" = "$hosts_all" ] ||
+  grep -v '^summary: ' "$tmp/results" | grep -v ' failures=0 unreachable=0$' | cut -d ' ' -f 1 >"$tmp/failed"
+  sort "$tmp/expected_failed" | cmp -s - "$tmp/failed" ||
+    fail_later "$1: the hosts that failed are $(tr '\n' ' ' <"$tmp/failed")not $(tr '\n' ' ' <"$tmp/expected_failed")"
+  [ "$(grep -c -v '^summary: ' "$tmp/results")" = "$(wc -l <"$tmp/$2.fleet")" ] ||
     fail_later "$1: not every host of the inventory is in the results"
 }
 
+fleet hosts "$rows"
+
 # --check on the fresh fleet: nothing written to any host, and a run to the
-# end, summary included. In check mode no host fails: a file that would be
-# copied is not, so its folder is not looked at.
+# end, with a summary of what would be installed. No host has the tool yet,
+# so none can answer; the blocked folder fails its host in check mode too.
 echo "--- ansible-playbook --check on the fresh fleet"
 listing >"$tmp/before"
-play --check
+play hosts --check
 listing >"$tmp/after"
 if ! cmp -s "$tmp/before" "$tmp/after"; then
   fail_later "--check wrote to the hosts:"
   diff "$tmp/before" "$tmp/after" >&2
 fi
-expect_failed "--check" ""
-grep -q '^summary: failed (no build installed): ' "$tmp/results" || fail_later "--check: the run did not reach its summary"
+expect_failed "--check" hosts
+expect_summary "--check" "$tmp/hosts.check"
 [ "$status" = 0 ] || exit 1
 
 echo "--- ansible-playbook"
-play
-expect_failed "the first run" no_dest_folder
-expect_summary "the first run"
-while read -r host tool gets; do
+play hosts
+expect_failed "the first run" hosts
+expect_summary "the first run" "$tmp/hosts.summary"
+while read -r host tool dest gets; do
   case $gets in
     v3) build=myapp-x86-64-v3 ;;
     none) continue ;;
     *) build=myapp-x86-64 ;;
   esac
   fact=$hosts/$host/facts.d/avx2check.fact
-  if ! cmp -s "$hosts/$host/bin/myapp" "$controller/builds/$build"; then
+  # The folders the playbook made, and the one that was there: 755 each.
+  folders=$(dirname "$dest")
+  while [ "$(dirname "${folders%% *}")" != "$hosts/$host" ]; do
+    folders="$(dirname "${folders%% *}") $folders"
+  done
+  modes=$(for folder in $folders; do stat -c %a "$folder"; done | sort -u)
+  if ! cmp -s "$dest" "$controller/builds/$build"; then
     fail_later "$host: myapp_dest does not hold $build, byte for byte"
-  elif [ "$(stat -c %a "$hosts/$host/bin/myapp")" != 755 ]; then
-    fail_later "$host: myapp_dest has mode $(stat -c %a "$hosts/$host/bin/myapp"), not 755"
+  elif [ "$(stat -c %a "$dest")" != 755 ]; then
+    fail_later "$host: myapp_dest has mode $(stat -c %a "$dest"), not 755"
+  elif [ "$modes" != 755 ]; then
+    fail_later "$host: the folders of myapp_dest ($folders) have modes $(echo "$modes" | tr '\n' ' ')not 755"
   elif [ -f "$tool" ] && ! cmp -s "$fact" "$tool"; then
     fail_later "$host: the local fact is not the host's tool, byte for byte"
   elif [ -f "$tool" ] && [ "$(stat -c %a "$fact")" != 755 ]; then
@@ -198,15 +251,21 @@ while read -r host tool gets; do
   else
     echo "$host: $build, as it must"
   fi
-done <"$tmp/fleet"
+done <"$tmp/hosts.fleet"
 
 echo "--- ansible-playbook, a second time"
 listing >"$tmp/before"
-play
+play hosts
 listing >"$tmp/after"
-expect_failed "the second run" no_dest_folder
-expect_summary "the second run"
+expect_failed "the second run" hosts
+expect_summary "the second run" "$tmp/hosts.summary"
 grep -v '^summary: ' "$tmp/results" | grep -v ' changed=0 ' >"$tmp/bad" &&
   fail_later "the second run changed hosts: $(cat "$tmp/bad")"
 cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hosts"
+
+echo "--- ansible-playbook on a fleet in which every host fails"
+fleet failing "$failing_rows"
+play failing
+expect_failed "the failing fleet" failing
+expect_summary "the failing fleet" "$tmp/failing.summary"
 exit $status

@@ -1,29 +1,44 @@
 #!/bin/sh
-# The tool as an external fact of Facter, as the README shows it: dropped,
-# executable, into a folder of external facts, it gives the boolean fact
-# avx2_compatible (not the string "true" or "false"). Run on this machine, and
-# under qemu-user on an emulated processor of each answer.
+# The tool as an external fact of Facter, as the README shows it: its line
+# under "Across many machines", taken from README.md and run as written, on a
+# host with no folder of facts, must print the fact, and Facter must read it
+# as the boolean fact avx2_compatible (not the string "true" or "false"). Run
+# with the tool on this machine, and with a stand-in that runs it under
+# qemu-user on an emulated processor of each answer.
 #
-#   facter.sh TOOL
+# The line installs into /etc/facter: it runs in a private root
+# (lib/private_root.sh) with no /etc/facter, so that this machine's own is
+# never touched.
 #
-# Exit status: 0 pass, 1 fail, 77 skipped (Facter or qemu-user is not here).
+#   facter.sh README TOOL
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (Facter, qemu-user, unshare or root
+# is not here).
 set -u
-bin=$1
+readme=$1 bin=$2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
 
+# shellcheck source=SCRIPTDIR/../lib/private_root.sh
+. "$(dirname "$0")/../lib/private_root.sh"
+
 command -v facter >/dev/null || skip "facter (Debian's facter) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
+require_private_root
+
+line=$(readme_line "$readme" "Across many machines" '^install .*facter avx2_compatible') || exit 1
+echo "the README's line: $line"
 
 "$bin" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
-cp "$bin" "$tmp/avx2check" || fail "cannot copy $bin"
+cp "$bin" "$tmp/tool" || fail "cannot copy $bin"
+ls -la /etc/facter >"$tmp/etc_before" 2>&1
 
 # processor        fact
-# this_machine is plumbing, not a verdict: the tool run unemulated, as the
-# README drops it in, expected to give whatever it answers on this machine;
+# this_machine is plumbing, not a verdict: the tool run unemulated by the
+# README's line, expected to give whatever it answers on this machine;
 # the emulated rows, each with a known answer, carry the verdicts.
 rows='
   this_machine     by_the_tool
@@ -32,27 +47,36 @@ rows='
 '
 printf '%s\n' "$rows" | grep . >"$tmp/rows"
 while read -r processor expected; do
-  facts=$tmp/facts.d
-  rm -rf "$facts"
-  mkdir "$facts"
+  # The folder the line runs in: the tool (or its stand-in) as avx2check.
+  # The folder the line runs in: the tool (or its stand-in) as avx2check.
+  row=$tmp/$processor
+  mkdir "$row" || fail "cannot make $row"
   if [ "$processor" = this_machine ]; then
-    cp "$bin" "$facts/avx2check"
+    cp "$bin" "$row/avx2check"
     expected=$verdict
   else
-    printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "$processor" "$tmp/avx2check" >"$facts/avx2check"
+    printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "$processor" "$tmp/tool" >"$row/avx2check"
   fi
-  chmod 0755 "$facts/avx2check"
-  facter --json --external-dir "$facts" avx2_compatible >"$tmp/out" 2>"$tmp/err"
-  got_status=$?
+  chmod 0755 "$row/avx2check"
+  in_private_root "$row" 'rm -rf /etc/facter' "$line" 'facter --json avx2_compatible 2>>err' >"$row/json"
   printf '{\n  "avx2_compatible": %s\n}\n' "$expected" >"$tmp/expected"
-  if [ "$got_status" != 0 ]; then
-    cat "$tmp/err" >&2
-    fail_later "$processor: facter exited with $got_status"
-  elif ! cmp -s "$tmp/out" "$tmp/expected"; then
+  if [ ! -f "$row/status" ]; then
+    cat "$row/err" >&2
+    fail "cannot make a private root"
+  elif [ "$(cat "$row/status")" != 0 ]; then
+    cat "$row/err" >&2
+    fail_later "$processor: the README's line exited with $(cat "$row/status")"
+  elif [ "$(cat "$row/out")" != "$expected" ]; then
+    fail_later "$processor: the README's line printed \"$(cat "$row/out")\", not $expected"
+    cat "$row/err" >&2
+  elif ! cmp -s "$row/json" "$tmp/expected"; then
     fail_later "$processor: expected the boolean fact $expected, facter --json gave:"
-    cat "$tmp/out" "$tmp/err" >&2
+    cat "$row/json" "$row/err" >&2
   else
-    echo "$processor: avx2_compatible is the boolean $expected"
+    echo "$processor: the README's line printed $expected, the boolean fact"
   fi
 done <"$tmp/rows"
+
+ls -la /etc/facter >"$tmp/etc_after" 2>&1
+cmp -s "$tmp/etc_before" "$tmp/etc_after" || fail_later "the test changed this machine's /etc/facter"
 exit $status

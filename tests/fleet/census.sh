@@ -1,0 +1,212 @@
+#!/bin/sh
+# examples/census/avx2check-census, read as the monitors read it: Debian's
+# node_exporter, started here on 127.0.0.1 with only its textfile collector
+# on the census's folder, is scraped after each run, and the feature file for
+# Node Feature Discovery is checked byte for byte. Each row runs the census
+# first with a stand-in that says true (the built tool under qemu-x86_64
+# -cpu Haswell) and then with the row's own, so that a failed run must also
+# take away the earlier answer; each run must replace the files (the old
+# file, kept here under a second name, is left as it was) and leave no
+# temporary file behind. Then the README's census line runs as written, in
+# a private root (lib/private_root.sh), and the census's systemd units are
+# verified.
+#
+#   census.sh CENSUS_DIR README TOOL MAN_PAGE
+#
+# CENSUS_DIR: examples/census; MAN_PAGE: the built avx2check.1, which the
+# units name as their documentation.
+# Exit status: 0 pass, 1 fail, 77 skipped (node_exporter, systemd-analyze,
+# man, qemu-user, python3, unshare or root is not here).
+set -u
+census_dir=$1 readme=$2 bin=$3 man_page=$4
+# shellcheck source=SCRIPTDIR/../lib/common.sh
+. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
+. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/private_root.sh
+. "$(dirname "$0")/../lib/private_root.sh"
+census=$census_dir/avx2check-census
+
+exporter=$(command -v prometheus-node-exporter) ||
+  skip "prometheus-node-exporter (Debian's prometheus-node-exporter) is not installed"
+command -v systemd-analyze >/dev/null || skip "systemd-analyze (Debian's systemd) is not installed"
+command -v man >/dev/null || skip "man, which systemd-analyze verify runs (Debian's man-db), is not installed"
+qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
+command -v python3 >/dev/null || skip "python3 is not installed"
+require_private_root
+line=$(readme_line "$readme" "Across many machines" '^\./avx2check-census ') || exit 1
+
+"$bin" >"$tmp/answer" 2>"$tmp/err"
+expected_pick "$tmp/answer" $? "$tmp/err"
+
+# The stand-ins, each a tool for --tool.
+tools=$tmp/tools
+mkdir "$tools" || fail "cannot make $tools"
+cp "$bin" "$tools/itself" || fail "cannot copy $bin"
+stand_in() {  # stand_in NAME LINES...: a tool that runs the shell lines
+  name=$1
+  shift
+  printf '#!/bin/sh\n' >"$tools/$name"
+  printf '%s\n' "$@" >>"$tools/$name"
+  chmod 0755 "$tools/$name"
+}
+stand_in haswell "exec '$qemu' -cpu Haswell '$tools/itself'"
+stand_in nehalem "exec '$qemu' -cpu Nehalem '$tools/itself'"
+stand_in fails 'echo "avx2check: cannot run" >&2' 'exit 1'
+stand_in true_exit_3 "echo '{\"avx2_compatible\":true}'" 'exit 3'
+stand_in junk 'echo junk'
+stand_in true_twice "echo '{\"avx2_compatible\":true}'" "echo '{\"avx2_compatible\":true}'"
+
+# One row a run. "tool": a stand-in above, or "missing" (no file there).
+# "metrics": what node_exporter serves of the census, up and compatible ("-":
+# no avx2check_compatible). "feature": the feature file's line ("-": no
+# file); "by_the_tool" is what the built tool says on this machine.
+rows='
+# tool          metrics         feature
+  itself        by_the_tool     by_the_tool
+  nehalem       1,0             avx2_compatible=false
+  fails         0,-             -
+  true_exit_3   0,-             -
+  junk          0,-             -
+  true_twice    0,-             -
+  missing       0,-             -
+'
+printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+
+textfiles=$tmp/textfiles features=$tmp/features
+nl='
+'
+mkdir "$textfiles" || fail "cannot make $textfiles"
+
+# node_exporter on a free port, asked for by binding port 0; another program
+# could take it before node_exporter does, so a few ports are tried.
+for _ in 1 2 3; do
+  port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+    fail "cannot find a free port"
+  "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults --collector.textfile \
+    --collector.textfile.directory="$textfiles" >"$tmp/exporter.log" 2>&1 &
+  pid=$!
+  cleanup="kill $pid 2>/dev/null; wait $pid 2>/dev/null"
+  tries=0
+  until python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1], timeout=2)' \
+    "http://127.0.0.1:$port/metrics" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || break
+    tries=$((tries + 1))
+    [ "$tries" -lt 100 ] || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && [ "$tries" -lt 100 ] && break
+  eval "$cleanup"
+  cleanup='' pid=''
+done
+[ -n "$pid" ] || {
+  cat "$tmp/exporter.log" >&2
+  fail "node_exporter did not start listening on 127.0.0.1"
+}
+echo "node_exporter $pid listens on 127.0.0.1:$port"
+
+scrape() {  # the census's lines of /metrics, and node_exporter's error for the folder, in $tmp/scraped
+  python3 -c 'import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1], timeout=10).read().decode())' \
+    "http://127.0.0.1:$port/metrics" >"$tmp/metrics" || fail "cannot scrape node_exporter"
+  grep -E '^(avx2check_|node_textfile_scrape_error )' "$tmp/metrics" >"$tmp/scraped"
+}
+
+run_census() {  # run_census TOOL: the census with that tool, on the two folders
+  "$census" --tool "$tools/$1" --textfile-dir "$textfiles" --feature-dir "$features" 2>"$tmp/census.err"
+  census_status=$?
+  [ "$census_status" = 0 ] || fail_later "$1: the census exited with $census_status: $(cat "$tmp/census.err")"
+}
+
+while read -r tool metrics feature; do
+  if [ "$metrics" = by_the_tool ]; then
+    if [ "$verdict" = true ]; then metrics=1,1; else metrics=1,0; fi
+    feature=avx2_compatible=$verdict
+  fi
+  run_census haswell
+  # The files of the run before, kept under second names: a run must
+  # replace them, not write into them.
+  ln "$textfiles/avx2check.prom" "$tmp/old.prom" && ln "$features/avx2check" "$tmp/old.feature" ||
+    fail "$tool: the census with the Haswell stand-in did not write both files"
+  cp "$tmp/old.prom" "$tmp/old.prom.bytes" && cp "$tmp/old.feature" "$tmp/old.feature.bytes" ||
+    fail "cannot copy the files of the census"
+  run_census "$tool"
+
+  # In node_exporter's order: by name.
+  {
+    [ "${metrics#*,}" = - ] || echo "avx2check_compatible ${metrics#*,}"
+    echo "avx2check_up ${metrics%,*}"
+    echo "node_textfile_scrape_error 0"
+  } >"$tmp/expected"
+  scrape
+  if ! cmp -s "$tmp/scraped" "$tmp/expected"; then
+    fail_later "$tool: node_exporter serves, of the census:"
+    cat "$tmp/scraped" "$tmp/exporter.log" >&2
+    echo "where it must serve:" >&2
+    cat "$tmp/expected" >&2
+  elif [ "$feature" = - ] && [ -e "$features/avx2check" ]; then
+    fail_later "$tool: the feature file is left, holding: $(cat "$features/avx2check")"
+  elif [ "$feature" != - ] && ! printf '%s\n' "$feature" | cmp -s - "$features/avx2check"; then
+    fail_later "$tool: the feature file is not the line $feature, byte for byte: $(od -c "$features/avx2check" | head -n 3)"
+  elif ! cmp -s "$tmp/old.prom" "$tmp/old.prom.bytes" || ! cmp -s "$tmp/old.feature" "$tmp/old.feature.bytes"; then
+    fail_later "$tool: the census wrote into the files of the run before, in place of replacing them"
+  elif [ -n "$(find "$textfiles" "$features" -name '.*')" ]; then
+    fail_later "$tool: the census left a temporary file: $(ls -A "$textfiles" "$features")"
+  else
+    [ "$feature" = - ] && feature="no feature file"
+    echo "$tool: $(tr '\n' ' ' <"$tmp/scraped")and $feature"
+  fi
+  rm -f "$tmp/old.prom" "$tmp/old.feature"
+done <"$tmp/rows"
+
+# An empty folder skips its output.
+rm -rf "$textfiles" "$features"
+mkdir "$textfiles" || fail "cannot make $textfiles"
+"$census" --tool "$tools/haswell" --textfile-dir '' --feature-dir "$features" 2>"$tmp/census.err" ||
+  fail_later "the census with --textfile-dir '' exited with $?"
+[ -z "$(ls -A "$textfiles")" ] && [ -f "$features/avx2check" ] ||
+  fail_later "--textfile-dir '': the census wrote $(ls -A "$textfiles") and $(ls -A "$features" 2>&1)"
+
+kill "$pid" || fail_later "cannot stop node_exporter $pid"
+wait "$pid" 2>/dev/null
+cleanup=""
+
+# The README's line, in a folder holding the census and the tool: the
+# metrics it shows, and the feature file it wrote in the default folders.
+echo "--- the README's line: $line"
+readme_dir=$tmp/readme
+mkdir "$readme_dir" && cp "$census" "$readme_dir/" && cp "$bin" "$readme_dir/avx2check" || fail "cannot make $readme_dir"
+in_private_root "$readme_dir" : "$line" 'cat /etc/kubernetes/node-feature-discovery/features.d/avx2check' \
+  >"$readme_dir/feature"
+if [ "$verdict" = true ]; then compatible=1; else compatible=0; fi
+if [ ! -f "$readme_dir/status" ]; then
+  cat "$readme_dir/err" >&2
+  fail "cannot make a private root"
+elif [ "$(cat "$readme_dir/status")" != 0 ]; then
+  cat "$readme_dir/out" "$readme_dir/err" >&2
+  fail_later "the README's census line exited with $(cat "$readme_dir/status")"
+elif [ "$(grep '^avx2check_' "$readme_dir/out")" != "avx2check_up 1${nl}avx2check_compatible $compatible" ]; then
+  fail_later "the README's census line showed, of the metrics: $(grep '^avx2check_' "$readme_dir/out")"
+elif [ "$(cat "$readme_dir/feature")" != "avx2_compatible=$verdict" ]; then
+  fail_later "the README's census line wrote the feature file: $(cat "$readme_dir/feature")"
+else
+  echo "the README's line: avx2check_up 1, avx2check_compatible $compatible and avx2_compatible=$verdict"
+fi
+
+# The units, as installed: systemd-analyze verify in a root of their own
+# that holds them, the census at the path they run, and systemd's own units.
+# Anything it prints is a fault (an unknown key is only a warning).
+root=$tmp/root
+mkdir -p "$root/etc/systemd/system" "$root/usr/local/bin" "$root/usr/lib/systemd" "$tmp/man/man1" &&
+  cp "$census_dir/avx2check-census.service" "$census_dir/avx2check-census.timer" "$root/etc/systemd/system/" &&
+  cp "$census" "$root/usr/local/bin/" && cp -R /usr/lib/systemd/system "$root/usr/lib/systemd/" &&
+  cp "$man_page" "$tmp/man/man1/" || fail "cannot make a root for the units"
+MANPATH=$tmp/man systemd-analyze verify --root="$root" avx2check-census.service avx2check-census.timer \
+  >"$tmp/verify" 2>&1
+verified=$?
+if [ "$verified" != 0 ] || [ -s "$tmp/verify" ]; then
+  cat "$tmp/verify" >&2
+  fail_later "systemd-analyze verify exited with $verified, and printed the above"
+else
+  echo "systemd-analyze verify: the units are sound"
+fi
+exit $status

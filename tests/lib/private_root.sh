@@ -1,0 +1,59 @@
+# shellcheck shell=sh
+# Sourced by the tests that run a line of README.md as written, as root,
+# installing into this machine's own folders without touching them: the line
+# runs in a private mount namespace (unshare -m) where each of the folders
+# below is an overlay whose changes go to a tmpfs, gone when it ends. Needs
+# common.sh first.
+private_folders='/etc /run /usr/local /var'
+
+# readme_line README SECTION PATTERN: the one line of README's section (from
+# "### SECTION" to the next heading) that matches the extended regular
+# expression PATTERN.
+readme_line() {
+  found=$(sed -n "/^### $2\$/,/^#/p" "$1" | grep -E "$3")
+  [ "$(printf '%s\n' "$found" | grep -c .)" = 1 ] ||
+    fail "$1: no single line under \"$2\" matches $3: $found"
+  printf '%s\n' "$found"
+}
+
+# Skips the test where a private root cannot be had: unshare is missing or
+# this is not root. The scratch folder, where the results are written, must
+# not be in one of the folders overlaid.
+# shellcheck disable=SC2154 # tmp: from common.sh
+require_private_root() {
+  command -v unshare >/dev/null || skip "unshare (Debian's util-linux) is not installed"
+  [ "$(id -u)" = 0 ] || skip "a private mount namespace over $private_folders takes root"
+  for folder in $private_folders; do
+    case $tmp/ in
+      "$folder"/*) fail "the scratch folder $tmp is in $folder, which the test overlays: set TMPDIR" ;;
+    esac
+  done
+}
+
+# in_private_root DIR SETUP LINE CHECK: in folder DIR, in a private root,
+# runs the shell commands SETUP (which make the host the line is for), the
+# shell line LINE, its output in DIR/out and DIR/err and its exit status in
+# DIR/status, then the shell commands CHECK, whose output is this function's:
+# CHECK sees what LINE installed. DIR/status is missing when the namespace
+# could not be made (why in DIR/err). The folder DIR/.root holds the tmpfs.
+in_private_root() {
+  mkdir -p "$1/.root" || fail "cannot make $1/.root"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare -m sh -c '
+    set -e
+    dir=$1 setup=$2 line=$3 check=$4
+    shift 4
+    mount -t tmpfs avx2check-test "$dir/.root"
+    for folder in "$@"; do
+      mkdir -p "$dir/.root/upper$folder" "$dir/.root/work$folder"
+      mount -t overlay avx2check-test \
+        -o "lowerdir=$folder,upperdir=$dir/.root/upper$folder,workdir=$dir/.root/work$folder" "$folder"
+    done
+    cd "$dir"
+    eval "$setup"
+    set +e
+    sh -c "$line" >"$dir/out" 2>"$dir/err"
+    echo $? >"$dir/status"
+    eval "$check"
+  ' sh "$1" "$2" "$3" "$4" $private_folders 2>>"$1/err"
+}
