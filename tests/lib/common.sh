@@ -27,6 +27,10 @@ case $tmp in
   *) tmp=$(cd "$tmp" && pwd) ;;
 esac
 cleanup=  # commands a script adds, run before the scratch folder goes
+# The tests' git commands work on checkouts of their own: none of git's
+# settings for a repository (a hook that runs the suite has them) may point
+# them at the developer's.
+unset GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_COMMON_DIR
 trap 'eval "$cleanup"; rm -rf "$tmp"' EXIT
 
 quiet() {  # runs "$@" with its output kept for a failure report
@@ -36,9 +40,28 @@ quiet() {  # runs "$@" with its output kept for a failure report
   }
 }
 
-copy_sources() {  # copies the sources in folder $1 into folder $2, without build trees or repository data
+# copy_sources SOURCE_DIR COPY: copies the sources in SOURCE_DIR into COPY
+# as a developer has them, without build trees or repository data: in a git
+# checkout, the files git lists (committed or not, ignored ones left out, as
+# "git add -A" would take them), elsewhere every file outside ./build and
+# ./.git. The files are listed first and then packed by name, so that a tree
+# someone is working in while the suite runs (an editor saving, a checkout)
+# does not fail the copy: tar fails ("file changed as we read it") when a
+# folder it walks gains or loses an entry meanwhile, and a test that copies
+# the sources starts early in a suite, beside the others that do. A file
+# listed and gone before tar reads it is left out.
+copy_sources() {
   mkdir -p "$2" || fail "cannot make $2"
-  (cd "$1" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .) || fail "cannot pack the sources in $1"
+  if [ "$(git -C "$1" rev-parse --show-prefix 2>/dev/null)" = "" ] &&
+    git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$1" ls-files -z --cached --others --exclude-standard >"$tmp/sources.list" ||
+      fail "git cannot list the files of $1"
+  else
+    (cd "$1" && find . \( -path ./build -o -path ./.git \) -prune -o ! -type d -print0) >"$tmp/sources.list" ||
+      fail "cannot list the files of $1"
+  fi
+  (cd "$1" && tar --null --no-recursion --ignore-failed-read --warning=no-failed-read -cf "$tmp/sources.tar" \
+    -T "$tmp/sources.list") || fail "cannot pack the sources in $1"
   # Owners and modes as a user's own checkout has them, under this umask.
   (cd "$2" && tar --no-same-owner --no-same-permissions -xf "$tmp/sources.tar") || fail "cannot unpack the sources into $2"
 }
