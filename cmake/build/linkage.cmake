@@ -16,11 +16,12 @@ endif()
 # On Linux the tool is a static PIE by default: it runs on any x86-64 Linux
 # whatever its C library, skips the dynamic loader at start-up, and keeps
 # ASLR. Either way: a non-executable stack, a RELRO segment and BIND_NOW, and
-# no symbol table except in builds meant for a debugger, so that what is
-# installed and packed is the very file that was built and tested. glibc's
-# start-up, static or dynamic, makes the RELRO pages read-only: full RELRO.
-# musl's static-PIE start-up never applies the segment, so in the musl build
-# those pages stay writable at run time.
+# no symbol table in the builds that ship, Release and MinSizeRel, so that
+# what is installed and packed is the very file that was built and tested
+# (any other type, none or a distribution's None, keeps it for the
+# distribution's strip tool). glibc's start-up, static or dynamic, makes the
+# RELRO pages read-only: full RELRO. musl's static-PIE start-up never applies
+# the segment, so in the musl build those pages stay writable at run time.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 add_library(avx2check_linkage INTERFACE)
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
@@ -28,7 +29,7 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     message(FATAL_ERROR "everything the musl toolchain links is a static PIE; AVX2CHECK_STATIC must stay ON")
   endif()
   target_link_options(avx2check_linkage INTERFACE LINKER:-z,relro LINKER:-z,now LINKER:-z,noexecstack
-                      $<$<NOT:$<CONFIG:Debug,RelWithDebInfo>>:-s>)
+                      $<$<CONFIG:Release,MinSizeRel>:-s>)
   if(AVX2CHECK_STATIC)
     target_link_options(avx2check_linkage INTERFACE -static-pie)
   else()

@@ -29,6 +29,8 @@ shift 4
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/vex_lines.sh
+. "$(dirname "$0")/../lib/vex_lines.sh"
 
 # The macros of an empty translation unit, sorted: macros FLAGS...
 macros() {
@@ -119,28 +121,6 @@ echo "compile commands checked for $(wc -l <"$tmp/extensions") extension macros:
   "$(sed 's|.*/||' "$tmp/shipped" | tr '\n' ' ')"
 
 # 2. The code built for a Haswell.
-# Lines of objdump's disassembly whose instruction begins (after any segment
-# or address-size prefix) with a VEX (c4, c5) or EVEX (62) prefix; in 64-bit
-# code these bytes begin nothing else. An instruction's line is its address
-# and a colon, its bytes in hex, a tab and the instruction: GNU objdump is
-# told to keep all the bytes on that line, llvm-objdump always does. The
-# disassembly must hold instructions read that way, or nothing was scanned.
-vex_lines() {
-  width=
-  "$objdump" --version 2>/dev/null | grep -q 'GNU objdump' && width=--insn-width=15
-  "$objdump" -d $width "$@" >"$tmp/disassembly" || {
-    fail "$objdump cannot disassemble $*"
-  }
-  awk 'match($0, /^ *[0-9a-f]+:[ \t]+/) {
-    rest = substr($0, RSTART + RLENGTH); tab = index(rest, "\t")
-    if (tab == 0) next
-    n = split(substr(rest, 1, tab - 1), b, " "); i = 1; read++
-    while (i <= n && b[i] ~ /^(26|2e|36|3e|64|65|67)$/) i++
-    if (b[i] ~ /^(c4|c5|62)$/) print }
-    END { exit read == 0 }' "$tmp/disassembly" || {
-    fail "no instruction could be read in the disassembly by $objdump"
-  }
-}
 if [ "$scan" = executable ]; then
   scanned=$(find "$tmp/build" -maxdepth 1 -type f \( -name avx2check -o -name avx2check.exe \))
 else

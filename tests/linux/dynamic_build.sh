@@ -19,7 +19,7 @@ here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
-sh "$here/executable.sh" "$readelf" "$tmp/build/avx2check" dynamic "$config"
+sh "$here/../lib/elf_header.sh" "$readelf" "$tmp/build/avx2check" dynamic "$config"
 sh "$here/../lib/program_case.sh" output "$tmp/build/avx2check"
 sh "$here/relro_at_run_time.sh" "$readelf" "$tmp/build/avx2check" read-only
 sh "$here/no_files_read.sh" "$readelf" "$tmp/build/avx2check"

@@ -1,19 +1,24 @@
 #!/bin/sh
 # Inspects the built Linux avx2check's header: an x86-64 PIE (ASLR), a
 # RELRO segment and BIND_NOW (what the start-up does with them at run time
-# is relro_at_run_time.sh's to check), a non-executable stack, and either
+# is linux/relro_at_run_time.sh's to check), a non-executable stack, and either
 # static (no loader, no shared libraries) or dynamic as configured, and no
-# symbol table in the builds that ship, Release and MinSizeRel (Debug and
-# RelWithDebInfo keep theirs for a debugger).
+# symbol table in the builds that ship, Release and MinSizeRel, which are
+# stripped when linked; every other build type keeps its symbol table: Debug
+# and RelWithDebInfo for a debugger, no type or a distribution's None for the
+# distribution's strip tool, which splits it off into a debug package.
 #
-#   executable.sh READELF EXE static|dynamic [CONFIG]
+#   elf_header.sh READELF EXE static|dynamic [CONFIG]
+#
+# CONFIG is the build type, none when empty or left out; or dh_strip for a
+# binary that Debian's dh_strip stripped after a build of type None.
 set -u
 readelf=$1
 exe=$2
 linkage=$3
 config=${4:-}
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/common.sh
+. "$(dirname "$0")/common.sh"
 
 header=$("$readelf" -hW "$exe") || exit 1
 segments=$("$readelf" -lW "$exe")
@@ -29,14 +34,20 @@ echo "stack: $stack"
 
 sections=$("$readelf" -SW "$exe")
 case $config in
-  Release | MinSizeRel)
+  Release | MinSizeRel | dh_strip)
     if echo "$sections" | grep -q ' \.symtab '; then
       fail_later "a $config build with a symbol table (.symtab): not stripped"
     else
       echo "$config: no symbol table"
     fi
     ;;
-  *) echo "${config:-no} build type: a symbol table may stay" ;;
+  *)
+    if echo "$sections" | grep -q ' \.symtab '; then
+      echo "${config:-no} build type: a symbol table"
+    else
+      fail_later "a build of ${config:-no} build type without a symbol table: stripped when linked"
+    fi
+    ;;
 esac
 
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
