@@ -273,8 +273,8 @@ expect_installed() {
       fail_later "$1: $host: $fact is not the host's tool, byte for byte"
     elif [ -f "$tool" ] && [ "$(stat -c %a "$root$fact")" != 755 ]; then
       fail_later "$1: $host: the local fact has mode $(stat -c %a "$root$fact"), not 755"
-    elif [ -n "$root" ] && ! in_held_root setpriv --reuid=65534 --regid=65534 --clear-groups \
-      sh -c "cd / && ls '$facts' && '$fact'" </dev/null >"$tmp/unprivileged" 2>&1; then
+    elif [ -n "$root" ] && ! (cd / && in_held_root setpriv --reuid=65534 --regid=65534 --clear-groups \
+      sh -c "ls '$facts' && '$fact'") </dev/null >"$tmp/unprivileged" 2>&1; then
       fail_later "$1: $host: a user other than root cannot list $facts or run $fact:"
       cat "$tmp/unprivileged" >&2
     elif [ -n "$root" ] && ! printf 'avx2check.fact\n%s\n' "$(cat "$tmp/answer")" | cmp -s - "$tmp/unprivileged"; then
