@@ -49,6 +49,9 @@ def parse_args():
                    help="print the instruction counts alone (a few seconds; no timing)")
     p.add_argument("--no-peers", action="store_true",
                    help="time no peers (no hyperfine needed); their target is then not judged")
+    p.add_argument("--scale-targets", type=float, default=1.0, metavar="FACTOR",
+                   help="multiply every target's bound by FACTOR (0.01: bounds no build meets, "
+                        "to see the exit status follow the targets)")
     return p.parse_args()
 
 
@@ -230,6 +233,8 @@ def main():
         shown = fmt.format(value)
         if spread:
             shown += f" (quartiles {spread[0]:.3f}-{spread[1]:.3f})"
+        if args.scale_targets != 1.0:
+            bound *= args.scale_targets
         met = value <= bound
         if not met:
             not_met.append(text.strip())

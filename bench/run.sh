@@ -10,6 +10,7 @@
 # build/bench/musl: the presets' folders and caches are left as they are.
 #
 #   sh bench/run.sh [--cycles N] [--peer-rounds N] [--peer-runs N] [--no-peers] [--instructions-only]
+#                    [--scale-targets FACTOR]
 set -eu
 cd "$(dirname "$0")/.."
 

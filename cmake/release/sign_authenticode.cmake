@@ -29,8 +29,11 @@ if(CPACK_AVX2CHECK_SIGN_FORM STREQUAL "pkcs12")
   set(key_args -pkcs12 "${CPACK_AVX2CHECK_SIGN_PKCS12}")
   set(key_name "${CPACK_AVX2CHECK_SIGN_PKCS12}")
 elseif(CPACK_AVX2CHECK_SIGN_FORM STREQUAL "pkcs11")
+  # A PKCS#11 URI parts its attributes with ";", which stays within the one
+  # argument, not a list's separator.
+  string(REPLACE ";" "\\;" token_key "${CPACK_AVX2CHECK_SIGN_PKCS11_KEY}")
   set(key_args -pkcs11module "${CPACK_AVX2CHECK_SIGN_PKCS11_MODULE}" -certs "${CPACK_AVX2CHECK_SIGN_CERT}" -key
-               "${CPACK_AVX2CHECK_SIGN_PKCS11_KEY}")
+               "${token_key}")
   set(key_name "${CPACK_AVX2CHECK_SIGN_PKCS11_KEY}")
 else()
   set(key_args -certs "${CPACK_AVX2CHECK_SIGN_CERT}" -key "${CPACK_AVX2CHECK_SIGN_KEY}")

@@ -49,8 +49,13 @@ mkdir -p "$cache/debian-testbed" || fail "cannot make $cache/debian-testbed"
 $sources
 EOF_SOURCES
   # The package sources' own settings: a mirror's Release file may be older
-  # than its Valid-Until (as apt here is told to accept).
-  mmdebstrap --variant=apt --skip=cleanup/apt/lists --aptopt='Acquire::Check-Valid-Until "false"' \
+  # than its Valid-Until (as apt here is told to accept). mmdebstrap hands
+  # apt a shell command that writes to the lowest free descriptor, and sh
+  # (dash) cannot name one above 9: under a CTest that holds many open (a
+  # nested suite, say) it failed with "Bad fd number". It starts with none
+  # open but the three standard ones.
+  python3 -c 'import os, sys; os.closerange(3, os.sysconf("SC_OPEN_MAX")); os.execvp(sys.argv[1], sys.argv[1:])' \
+    mmdebstrap --variant=apt --skip=cleanup/apt/lists --aptopt='Acquire::Check-Valid-Until "false"' \
     --include="$include" bookworm "$testbed.new.tar" "$@" >"$tmp/mmdebstrap.log" 2>&1 &&
     mv "$testbed.new.tar" "$testbed" || {
     tail -n 30 "$tmp/mmdebstrap.log" >&2

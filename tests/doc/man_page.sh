@@ -2,9 +2,10 @@
 # Checks the manual page avx2check(1): groff and mandoc render it without a
 # single warning, it has the sections a manual page has, its title line
 # names the project's version, and it says what README.md says, word for
-# word, where both say it: the two output lines and their line end, the
-# CPUID leaves and XCR0 asked, the feature list, the exit status (its EXIT
-# STATUS section says that and nothing more) and the launcher script.
+# word, where both say it: the two output lines and their line end, that
+# nothing goes to standard error, that nothing is read, the CPUID leaves and
+# XCR0 asked, the feature list, the exit status (its EXIT STATUS section
+# says that and nothing more) and the launcher script.
 #
 #   man_page.sh PAGE README VERSION
 # Exits 77 when groff or mandoc is missing.
@@ -50,6 +51,8 @@ for pattern in \
   '\{"avx2_compatible":true\}' \
   '\{"avx2_compatible":false\}' \
   'followed by a line end \([^)]*\)\.' \
+  'Nothing[^.]* standard error[^.]*\.' \
+  'No arguments[^.]* are read\. Any arguments[^.]*\.' \
   'the CPUID instruction \(leaves [^)]*\) and the operating system with XGETBV \(XCR0\)' \
   'the processor reports [^;]*;' \
   'the operating system has enabled XSAVE [^.]*\.' \

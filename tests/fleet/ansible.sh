@@ -59,6 +59,9 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # could not answer, for that reason; "none" is a host whose build cannot be
 # installed: it fails alone, and the summary names it.
 # The hosts' facts have 10 s to gather (avx2check_timeout).
+# this_machine is plumbing, not a verdict: it shows the tool run unemulated
+# reaching the fact and the copy, and expects whatever the tool answers on
+# this machine; the qemu rows, each with a known answer, carry the verdicts.
 rows='
 # host              runs                  writes  exits   dest     gets
   haswell           qemu:Haswell          -       -       there    v3

@@ -37,6 +37,9 @@ cp "$bin" "$tmp/tool" || fail "cannot copy $bin"
 ls -la /etc/facter >"$tmp/etc_before" 2>&1
 
 # processor        fact
+# this_machine is plumbing, not a verdict: the tool run unemulated by the
+# README's line, expected to give whatever it answers on this machine;
+# the emulated rows, each with a known answer, carry the verdicts.
 rows='
   this_machine     by_the_tool
   Haswell          true

@@ -27,6 +27,10 @@ case $tmp in
   *) tmp=$(cd "$tmp" && pwd) ;;
 esac
 cleanup=  # commands a script adds, run before the scratch folder goes
+# The tests' git commands work on checkouts of their own: none of git's
+# settings for a repository (a hook that runs the suite has them) may point
+# them at the developer's.
+unset GIT_DIR GIT_WORK_TREE GIT_INDEX_FILE GIT_OBJECT_DIRECTORY GIT_COMMON_DIR
 trap 'eval "$cleanup"; rm -rf "$tmp"' EXIT
 
 quiet() {  # runs "$@" with its output kept for a failure report
@@ -36,15 +40,36 @@ quiet() {  # runs "$@" with its output kept for a failure report
   }
 }
 
-copy_sources() {  # copies the sources in folder $1 into folder $2, without build trees or repository data
+# copy_sources SOURCE_DIR COPY: copies the sources in SOURCE_DIR into COPY
+# as a developer has them, without build trees or repository data: in a git
+# checkout, the files git lists (committed or not, ignored ones left out, as
+# "git add -A" would take them), elsewhere every file outside ./build and
+# ./.git. The files are listed first and then packed by name, so that a tree
+# someone is working in while the suite runs (an editor saving, a checkout)
+# does not fail the copy: tar fails ("file changed as we read it") when a
+# folder it walks gains or loses an entry meanwhile, and a test that copies
+# the sources starts early in a suite, beside the others that do. A file
+# listed and gone before tar reads it is left out.
+copy_sources() {
   mkdir -p "$2" || fail "cannot make $2"
-  (cd "$1" && tar --exclude=./build --exclude=./.git -cf "$tmp/sources.tar" .) || fail "cannot pack the sources in $1"
+  if [ "$(git -C "$1" rev-parse --show-prefix 2>/dev/null)" = "" ] &&
+    git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git -C "$1" ls-files -z --cached --others --exclude-standard >"$tmp/sources.list" ||
+      fail "git cannot list the files of $1"
+  else
+    (cd "$1" && find . \( -path ./build -o -path ./.git \) -prune -o ! -type d -print0) >"$tmp/sources.list" ||
+      fail "cannot list the files of $1"
+  fi
+  (cd "$1" && tar --null --no-recursion --ignore-failed-read --warning=no-failed-read -cf "$tmp/sources.tar" \
+    -T "$tmp/sources.list") || fail "cannot pack the sources in $1"
   # Owners and modes as a user's own checkout has them, under this umask.
   (cd "$2" && tar --no-same-owner --no-same-permissions -xf "$tmp/sources.tar") || fail "cannot unpack the sources into $2"
 }
 
 # commit_sources DIR EPOCH: makes the sources copied into DIR a git checkout
 # of one commit, made at EPOCH (seconds since 1970), as a user's checkout is.
+# Its author time is a day earlier, as a rebased or applied commit has it:
+# the commit's time is the release's, never the author's.
 # cmake/release/time.cmake holds a placeholder in a checkout, and the
 # commit's time in sources unpacked from a source archive (git archive writes
 # it), which the release archive's entries then carry: the placeholder is put
@@ -53,10 +78,10 @@ copy_sources() {  # copies the sources in folder $1 into folder $2, without buil
 commit_sources() {
   sed -i 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
     "$1/cmake/release/time.cmake" || fail "cannot write $1/cmake/release/time.cmake"
-  grep -qF '"$Format:%ct$"' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
+  grep -qF '"$Format:%' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
   quiet git -C "$1" init -q
   quiet git -C "$1" add -A
-  GIT_AUTHOR_DATE="@$2 +0000" GIT_COMMITTER_DATE="@$2 +0000" quiet git -C "$1" \
+  GIT_AUTHOR_DATE="@$(($2 - 86400)) +0000" GIT_COMMITTER_DATE="@$2 +0000" quiet git -C "$1" \
     -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
 }
 

@@ -2,12 +2,12 @@
 # the table under "What is installed where" in doc/library.md, so that the
 # document is what the tests expect, not a copy of it.
 #
-#   avx2check_installed_files(DOCUMENT OUT_VARIABLE)
+#   avx2check_installed_files(DOCUMENT OUT_VARIABLE SOURCE_DOCUMENT...)
 #
 # Reads: DOCUMENT's table. A row's first cell gives its files in backquotes,
 # the first by its path under the prefix, any further one by its name in the
 # same folder; <type> stands for the build type in lower case (noconfig for
-# none), and a * for any of the sources' doc/*.md. On Windows, as the document
+# none), and a * for any of the SOURCE_DOCUMENTs (doc/NAME.md) it matches. On Windows, as the document
 # says, the tool is bin/avx2check.exe and there is no manual page.
 #
 # Sets: OUT_VARIABLE to the files' paths relative to the prefix, the tool
@@ -16,7 +16,7 @@
 function(avx2check_installed_files document out_variable)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${document})
   file(STRINGS ${document} lines)
-  file(GLOB documents RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
+  set(documents ${ARGN})
   set(build_type $<IF:$<BOOL:$<CONFIG>>,$<LOWER_CASE:$<CONFIG>>,noconfig>)
   set(inside OFF)
   set(files "")

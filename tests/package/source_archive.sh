@@ -7,8 +7,9 @@
 # included, and nothing of the build trees or the repository, and its .sha256
 # must check it. Unpacked where no git checkout is and without
 # SOURCE_DATE_EPOCH, it must build the tool and pack the release archive, each
-# entry with the commit's time. CPack's source package must refuse, and point
-# to git archive.
+# entry with the commit's time; with SOURCE_DATE_EPOCH set, with its time
+# instead, over the commit's time that the archive holds. CPack's source
+# package must refuse, and point to git archive.
 #
 #   source_archive.sh SOURCE_DIR BUILD_DIR VERSION CMAKE_ARGS...
 set -eu
@@ -62,26 +63,35 @@ done
 # The tool builds from what the archive holds, and packs its release
 # archive with the commit's time, which travels in the source archive: no git
 # checkout is around the unpacked sources, and no SOURCE_DATE_EPOCH is set.
+# Set, SOURCE_DATE_EPOCH is the time instead, as in a checkout.
 mkdir "$tmp/unpacked"
 tar -xzf "$archive" -C "$tmp/unpacked"
 unpacked=$tmp/unpacked/avx2check-$version
-if sh "$(dirname "$0")/../lib/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "$@"; then
-  if cpack --config "$tmp/unpacked-build/CPackConfig.cmake" -B "$tmp/unpacked-package" >"$tmp/log" 2>&1; then
-    release=$(find "$tmp/unpacked-package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
-    [ -n "$release" ] || fail "cpack left no release archive in $tmp/unpacked-package"
+# packed TIME WHAT [VARIABLE=VALUE]: the unpacked build packed, with the
+# variable set, into a folder of its own; every entry of its release archive
+# must carry TIME, which WHAT names.
+packed() {
+  folder=$tmp/unpacked-package-$1
+  if env ${3:+"$3"} cpack --config "$tmp/unpacked-build/CPackConfig.cmake" -B "$folder" >"$tmp/log" 2>&1; then
+    release=$(find "$folder" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
+    [ -n "$release" ] || fail "cpack left no release archive in $folder"
     python3 "$(dirname "$0")/../lib/entries.py" "$release" >"$tmp/entries" || fail "cannot read $release"
-    awk -v time="$epoch" '/^gzip / { next } $4 != time { print "time " $4 ", not " time ": " $5 }' \
+    awk -v time="$1" '/^gzip / { next } $4 != time { print "time " $4 ", not " time ": " $5 }' \
       "$tmp/entries" >"$tmp/wrong"
     if [ -s "$tmp/wrong" ]; then
       cat "$tmp/wrong" >&2
-      fail_later "$(basename "$release"), packed from the source archive, does not carry the commit's time"
+      fail_later "$(basename "$release"), packed from the source archive${3:+ under $3}, does not carry $2"
     else
-      echo "$(basename "$release"), packed from the source archive: every entry has the commit's time, $epoch"
+      echo "$(basename "$release"), packed from the source archive${3:+ under $3}: every entry has $2, $1"
     fi
   else
     cat "$tmp/log" >&2
-    fail_later "cpack made no release archive from the source archive"
+    fail_later "cpack made no release archive from the source archive ${3:-}"
   fi
+}
+if sh "$(dirname "$0")/../lib/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "$@"; then
+  packed "$epoch" "the commit's time"
+  packed 1234567890 "SOURCE_DATE_EPOCH's time" SOURCE_DATE_EPOCH=1234567890
 else
   fail_later "the tool does not build from the source archive"
 fi

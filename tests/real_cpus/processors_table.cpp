@@ -6,13 +6,20 @@
 // The missing words come from the suite's table of the required bits,
 // lib/required_features.hpp, not from the library's constants: a second
 // reading of every row.
-// The two must agree (true exactly when nothing is missing), and every row's
-// leaf 1 EAX must be the signature its dump's file name carries; otherwise
-// nothing is written and the row is named. A sentence above the table that
-// no longer holds on the rows it names is left out, and said so.
+// The two must agree (true exactly when nothing is missing), every row's
+// leaf 1 EAX must be the signature its dump's file name carries, and every
+// sentence above the table must name rows that are there and hold on them;
+// otherwise nothing is written and the row is named, so that a sentence that
+// no longer holds is rewritten, never dropped unseen.
 //
 //   avx2check_processors_table FILE
 // Exits 0 when FILE was written, 1 otherwise.
+//
+// Built as avx2check_bad_rows (AVX2CHECK_BAD_ROWS), it makes the table from
+// one case of bad_rows.hpp instead, rows and sentences the checks must
+// refuse:
+//
+//   avx2check_bad_rows CASE FILE
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -106,6 +113,15 @@ std::vector<std::string> missing(const fake_processor& cpu) {
   return clauses;
 }
 
+// What the table says of a row: the library's verdict on its registers, and
+// what the table of required bits finds missing from them.
+struct reading {
+  bool verdict;
+  std::vector<std::string> gaps;
+};
+
+reading read(const real_processor& p) { return {decide_on(p.cpu), missing(p.cpu)}; }
+
 // Family, model and stepping from leaf 1 EAX. The extended family is added
 // to a family of 0xF, as Intel and AMD both document; the extended model is
 // the model's high digit from family 6 up, as Intel documents for families 6
@@ -156,7 +172,7 @@ struct claim {
   std::vector<fact> facts;
 };
 
-const claim claims[] = {
+const std::vector<claim> claims = {
     {"Intel: the Core i7-4770 (Haswell) is the first Core here that answers true, and every later "
      "Core and Xeon here answers true too; the Core 2, Nehalem, Sandy Bridge and Ivy Bridge "
      "processors "
@@ -213,8 +229,14 @@ bool fails(const char* row, const std::string& why) {
   return false;
 }
 
-const real_processor* row_named(const std::string& name) {
-  for (const real_processor& p : real_processors) {
+// The rows and the sentences a table is made from.
+struct table_source {
+  std::vector<real_processor> rows;
+  std::vector<claim> claims;
+};
+
+const real_processor* row_named(const table_source& from, const std::string& name) {
+  for (const real_processor& p : from.rows) {
     if (name == p.name) {
       return &p;
     }
@@ -231,17 +253,32 @@ const required_feature* bit_named(const std::string& name) {
   return nullptr;
 }
 
+// Why c does not hold on the rows it names (all there), or nothing.
+std::string why_not(const table_source& from, const claim& c) {
+  for (const fact& f : c.facts) {
+    const real_processor& p = *row_named(from, f.row);
+    if (read(p).verdict != f.verdict) {
+      return std::string(f.row) + " no longer answers " + (f.verdict ? "true" : "false");
+    }
+    const required_feature* b = f.lacks ? bit_named(f.lacks) : nullptr;
+    if (b != nullptr && bit_set(p.cpu, b->where, b->bit)) {
+      return std::string(f.row) + " has " + f.lacks;
+    }
+  }
+  return "";
+}
+
 // Whether every row reads alike both ways and carries its dump's signature,
-// and every row a sentence names is there; tells of each that is not.
-bool rows_agree() {
+// and every row a sentence names is there and bears it out; tells of each
+// that is not.
+bool rows_agree(const table_source& from) {
   bool ok = true;
-  for (const real_processor& p : real_processors) {
-    const bool verdict = decide_on(p.cpu);
-    const std::vector<std::string> gaps = missing(p.cpu);
-    if (verdict != gaps.empty()) {
-      ok = fails(p.name, std::string("the decision answers ") + (verdict ? "true" : "false") +
+  for (const real_processor& p : from.rows) {
+    const reading r = read(p);
+    if (r.verdict != r.gaps.empty()) {
+      ok = fails(p.name, std::string("the decision answers ") + (r.verdict ? "true" : "false") +
                              " but the table of required bits finds " +
-                             (gaps.empty() ? "nothing missing" : joined(gaps, "; ")));
+                             (r.gaps.empty() ? "nothing missing" : joined(r.gaps, "; ")));
     }
     // The file name is the vendor string, 12 characters, then leaf 1 EAX in 7 digits.
     const std::string file = std::string(p.dump).substr(std::string(p.dump).find('/') + 1);
@@ -249,34 +286,26 @@ bool rows_agree() {
       ok = fails(p.name, "leaf 1 EAX is not the signature in the dump's name " + file);
     }
   }
-  for (const claim& c : claims) {
+  bool sentences_hold = true;
+  for (const claim& c : from.claims) {
     for (const fact& f : c.facts) {
-      if (row_named(f.row) == nullptr) {
-        ok = fails(f.row, "no such row, named by \"" + std::string(c.text) + "\"");
+      if (row_named(from, f.row) == nullptr) {
+        sentences_hold = fails(f.row, "no such row, named by \"" + std::string(c.text) + "\"");
       } else if (f.lacks && bit_named(f.lacks) == nullptr) {
-        ok = fails(f.row, std::string("no required bit is named ") + f.lacks);
+        sentences_hold = fails(f.row, std::string("no required bit is named ") + f.lacks);
       }
     }
   }
-  return ok;
-}
-
-// Whether c holds on the rows it names; tells on standard output why not.
-bool holds(const claim& c) {
-  for (const fact& f : c.facts) {
-    const real_processor& p = *row_named(f.row);
-    if (decide_on(p.cpu) != f.verdict) {
-      std::cout << "left out, as " << f.row << " no longer answers " << std::boolalpha << f.verdict
-                << ": " << c.text << '\n';
-      return false;
-    }
-    const required_feature* b = f.lacks ? bit_named(f.lacks) : nullptr;
-    if (b != nullptr && bit_set(p.cpu, b->where, b->bit)) {
-      std::cout << "left out, as " << f.row << " has " << f.lacks << ": " << c.text << '\n';
-      return false;
+  if (sentences_hold) {
+    for (const claim& c : from.claims) {
+      if (const std::string why = why_not(from, c); !why.empty()) {
+        std::cerr << "a sentence no longer holds, as " << why << "; rewrite it: \"" << c.text
+                  << "\"\n";
+        sentences_hold = false;
+      }
     }
   }
-  return true;
+  return ok && sentences_hold;
 }
 
 std::string hex(unsigned value) {
@@ -317,12 +346,12 @@ std::string squeezed(const char* text) {
   return out;
 }
 
-bool write_table(std::ostream& out) {
-  const std::size_t rows = std::size(real_processors);
+bool write_table(const table_source& from, std::ostream& out) {
+  const std::size_t rows = from.rows.size();
   std::size_t placed = 0;  // in a vendor's group
   std::size_t answering_true = 0;
-  for (const real_processor& p : real_processors) {
-    answering_true += decide_on(p.cpu) ? 1 : 0;
+  for (const real_processor& p : from.rows) {
+    answering_true += read(p).verdict ? 1 : 0;
   }
   out << "# Which processors answer true\n"
          "\n"
@@ -348,14 +377,12 @@ bool write_table(std::ostream& out) {
              "are ordered by family, model and stepping.",
              "", "")
       << "\nWhat the rows show:\n\n";
-  for (const claim& c : claims) {
-    if (holds(c)) {
-      out << wrapped(c.text, "- ", "  ");
-    }
+  for (const claim& c : from.claims) {
+    out << wrapped(c.text, "- ", "  ");
   }
   for (const vendor& v : vendors) {
     std::vector<const real_processor*> group;
-    for (const real_processor& p : real_processors) {
+    for (const real_processor& p : from.rows) {
       if (std::string(p.dump).rfind(std::string(v.folder) + "/", 0) == 0) {
         group.push_back(&p);
       }
@@ -373,16 +400,15 @@ bool write_table(std::ostream& out) {
         << "|---|---|---|---|---|---|---|\n";
     for (const real_processor* p : group) {
       const signature s = decoded(p->leaf1_eax);
-      const bool verdict = decide_on(p->cpu);
+      const reading r = read(*p);
       out << "| " << (*p->brand != '\0' ? squeezed(p->brand) : "(no brand string)") << " | `"
           << p->name << "` | " << hex(s.family) << " | " << hex(s.model) << " | " << hex(s.stepping)
-          << " | `" << (verdict ? "true" : "false") << "` | " << joined(missing(p->cpu), "; ")
-          << " |\n";
+          << " | `" << (r.verdict ? "true" : "false") << "` | " << joined(r.gaps, "; ") << " |\n";
     }
     placed += group.size();
   }
   if (placed != rows) {
-    for (const real_processor& p : real_processors) {
+    for (const real_processor& p : from.rows) {
       const std::string folder = std::string(p.dump).substr(0, std::string(p.dump).find('/'));
       if (std::none_of(std::begin(vendors), std::end(vendors),
                        [&](const vendor& v) { return folder == v.folder; })) {
@@ -394,25 +420,51 @@ bool write_table(std::ostream& out) {
   return true;
 }
 
+// Writes the table of from's rows and sentences to file, or says why not;
+// the exit status.
+int generate(const table_source& from, const char* file) {
+  std::ostringstream table;
+  if (!rows_agree(from) || !write_table(from, table)) {
+    std::cerr << "nothing written to " << file << '\n';
+    return 1;
+  }
+  std::ofstream out(file, std::ios::binary);
+  out << table.str();
+  out.close();
+  if (!out) {
+    std::cerr << "cannot write " << file << '\n';
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace avx2check::testing
 
+#ifdef AVX2CHECK_BAD_ROWS
+#include "bad_rows.hpp"
+
+int main(int argc, char** argv) {
+  using avx2check::testing::bad_rows;
+  for (const auto& [name, source] : bad_rows) {
+    if (argc == 3 && name == std::string(argv[1])) {
+      return avx2check::testing::generate(source, argv[2]);
+    }
+  }
+  std::cerr << "usage: " << argv[0] << " CASE FILE, CASE one of:";
+  for (const auto& bad : bad_rows) {
+    std::cerr << ' ' << bad.first;
+  }
+  std::cerr << '\n';
+  return 2;
+}
+#else
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: " << argv[0] << " FILE\n";
     return 1;
   }
-  std::ostringstream table;
-  if (!avx2check::testing::rows_agree() || !avx2check::testing::write_table(table)) {
-    std::cerr << "nothing written to " << argv[1] << '\n';
-    return 1;
-  }
-  std::ofstream file(argv[1], std::ios::binary);
-  file << table.str();
-  file.close();
-  if (!file) {
-    std::cerr << "cannot write " << argv[1] << '\n';
-    return 1;
-  }
-  return 0;
+  using namespace avx2check::testing;
+  return generate({{std::begin(real_processors), std::end(real_processors)}, claims}, argv[1]);
 }
+#endif

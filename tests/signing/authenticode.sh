@@ -14,8 +14,16 @@
 #   pkcs12   the bundle and a password file, with SOURCE_DATE_EPOCH: as above,
 #            and neither the password nor a line of the key is anywhere in
 #            the build folder, the logs, the package folder or the ZIP
+#   pkcs11   the key on a software token (SoftHSM, through OpenSSL's PKCS#11
+#            engine), the certificate chain, and the token's PIN in the
+#            password file: the exe verifies, carries the commit's time and
+#            gives the unsigned one back, as pem's
 #   wrong-password, garbage-key, other-key (a key the certificate does not
 #            hold): cpack fails and says so, and leaves no ZIP
+#
+# Packaging finds osslsigncode on PATH, where a wrapper records the arguments
+# of every run: each way must run it, and the password must be in none of
+# its command lines.
 #
 #   authenticode.sh SOURCE_DIR BUILT_TOOL OBJDUMP WINE_RUN WINE_PREFIX CMAKE_ARGS...
 #       (WINE_RUN WINE_PREFIX: the build's Wine runner and its prefix)
@@ -29,9 +37,12 @@ shift 5
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
-for tool in osslsigncode:osslsigncode openssl:openssl git:git python3:python3; do
+for tool in osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2; do
   command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is not installed (Debian: ${tool#*:})"
 done
+softhsm=/usr/lib/softhsm/libsofthsm2.so
+[ -f "$softhsm" ] || skip "no SoftHSM PKCS#11 module at $softhsm (Debian: softhsm2)"
+openssl engine pkcs11 >/dev/null 2>&1 || skip "OpenSSL has no PKCS#11 engine (Debian: libengine-pkcs11-openssl)"
 [ -x "$objdump" ] || skip "no objdump for PE files at $objdump (Debian: binutils-mingw-w64-x86-64)"
 # The CMake arguments, each quoted, for the functions below to eval.
 cmake_args=
@@ -61,20 +72,42 @@ quiet openssl pkcs12 -export -in "$keys/signer.pem" -inkey "$keys/signer.key" -c
 quiet openssl genrsa -out "$keys/other.key" 2048
 echo "not a key" >"$keys/garbage.key"
 key_line=$(sed -n 2p "$keys/signer.key")
+# The signing key on a token of its own, whose PIN is the password.
+SOFTHSM2_CONF=$keys/softhsm2.conf
+export SOFTHSM2_CONF
+mkdir "$keys/tokens"
+printf 'directories.tokendir = %s\nobjectstore.backend = file\n' "$keys/tokens" >"$SOFTHSM2_CONF"
+quiet softhsm2-util --init-token --free --label avx2check --pin "$password" --so-pin "$password"
+quiet softhsm2-util --import "$keys/signer.key" --token avx2check --label signer --id 01 --pin "$password"
+token_key='pkcs11:token=avx2check;object=signer;type=private'
+
+# osslsigncode, as the builds find it: each run's arguments, one a line, are
+# added to the file $argv_file names, and the real one runs.
+mkdir "$tmp/wrapper"
+cat >"$tmp/wrapper/osslsigncode" <<WRAPPER
+#!/bin/sh
+printf '%s\\n' "\$@" >>"\$argv_file"
+exec '$(command -v osslsigncode)' "\$@"
+WRAPPER
+chmod +x "$tmp/wrapper/osslsigncode"
 
 logs=$tmp/logs
 mkdir "$logs"
 
 # pack COPY NAME SIGNING_OPTION...: COPY's build configured with these signing
 # options and no others, the tool built, and packed into $tmp/NAME; the
-# status is cpack's.
+# status is cpack's. The arguments of osslsigncode's runs go to
+# $logs/NAME.argv.
 pack() {
   copy=$1
   name=$2
   shift 2
+  argv_file=$logs/$name.argv
+  export argv_file
   eval "set -- $cmake_args -DAVX2CHECK_BUILD_TESTS=OFF \"\$@\""
-  cmake -S "$copy" -B "$copy/build" -DAVX2CHECK_SIGN_CERT= -DAVX2CHECK_SIGN_KEY= -DAVX2CHECK_SIGN_PKCS12= \
-    -DAVX2CHECK_SIGN_PASSWORD_FILE= "$@" >"$logs/$name.configure" 2>&1 &&
+  PATH=$tmp/wrapper:$PATH cmake -S "$copy" -B "$copy/build" -DAVX2CHECK_SIGN_CERT= -DAVX2CHECK_SIGN_KEY= \
+    -DAVX2CHECK_SIGN_PKCS12= -DAVX2CHECK_SIGN_PASSWORD_FILE= -DAVX2CHECK_SIGN_PKCS11_MODULE= \
+    -DAVX2CHECK_SIGN_PKCS11_KEY= "$@" >"$logs/$name.configure" 2>&1 &&
     cmake --build "$copy/build" --target avx2check >>"$logs/$name.configure" 2>&1 || {
     cat "$logs/$name.configure" >&2
     fail "$name: cmake did not configure and build $copy/build"
@@ -138,6 +171,16 @@ no_secrets() {
   done
 }
 
+# signing_runs NAME: NAME's packing ran osslsigncode sign through the
+# wrapper, and the password was on none of its command lines.
+signing_runs() {
+  grep -qx sign "$logs/$1.argv" 2>/dev/null ||
+    fail_later "$1: packaging ran no osslsigncode sign through the wrapper on PATH"
+  if grep -qF -e "$password" "$logs/$1.argv" 2>/dev/null; then
+    fail_later "$1: the password is on osslsigncode's command line: $(tr '\n' ' ' <"$logs/$1.argv")"
+  fi
+}
+
 # Each way of signing: its name, SOURCE_DATE_EPOCH (- for none: the commit's
 # time is the signing time), whether cpack succeeds, and the options. The
 # options are split into words: $keys, made by mktemp, holds no space.
@@ -160,10 +203,12 @@ while read -r name time expect options; do
       fail_later "$name: cpack did not say that osslsigncode could not sign avx2check.exe"
     }
   fi
+  signing_runs "$name"
   no_secrets "$one" "$tmp/$name" "$logs/$name".*
 done <<ROWS
 pem             -           ok     -DAVX2CHECK_SIGN_CERT=$keys/chain.pem -DAVX2CHECK_SIGN_KEY=$keys/signer.key
 pkcs12          1234567890  ok     -DAVX2CHECK_SIGN_PKCS12=$keys/signer.p12 -DAVX2CHECK_SIGN_PASSWORD_FILE=$keys/password
+pkcs11          -           ok     -DAVX2CHECK_SIGN_CERT=$keys/chain.pem -DAVX2CHECK_SIGN_PKCS11_MODULE=$softhsm -DAVX2CHECK_SIGN_PKCS11_KEY=$token_key -DAVX2CHECK_SIGN_PASSWORD_FILE=$keys/password
 wrong-password  -           fails  -DAVX2CHECK_SIGN_PKCS12=$keys/signer.p12 -DAVX2CHECK_SIGN_PASSWORD_FILE=$keys/wrong-password
 garbage-key     -           fails  -DAVX2CHECK_SIGN_CERT=$keys/chain.pem -DAVX2CHECK_SIGN_KEY=$keys/garbage.key
 other-key       -           fails  -DAVX2CHECK_SIGN_CERT=$keys/chain.pem -DAVX2CHECK_SIGN_KEY=$keys/other.key
@@ -207,5 +252,6 @@ case $(tr -d '\r' <"$tmp/signed.out") in
 esac
 cmp -s "$tmp/tested.out" "$tmp/signed.out" || fail_later "the signed exe's output differs from the tested tool's"
 
+signing_runs second
 no_secrets "$two" "$tmp/second" "$logs/second".*
 exit $status

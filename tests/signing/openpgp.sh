@@ -4,7 +4,8 @@
 # and packs it. Beside the archive lies <archive>.asc, an armored detached
 # signature that gpgv accepts with the public key alone; the archive with
 # one byte changed fails it, and so does another file; the archive is still
-# the one its .sha256 names. A key the keyring does not
+# the one its .sha256 names. Packed again unsigned into the same folder, the
+# archive has no .asc beside it. A key the keyring does not
 # hold makes cpack fail and say so, and leaves neither archive nor .asc.
 #
 #   openpgp.sh SOURCE_DIR CMAKE_ARGS...
@@ -58,6 +59,13 @@ $archive     good
 $tmp/changed bad
 $tmp/other   bad
 ROWS
+
+# The same build packed again unsigned, into the same folder: the .asc of
+# the signed packing goes, and no signature lies beside an unsigned archive.
+quiet cmake "$copy/build" -DAVX2CHECK_SIGN_GPG_KEY=
+quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package"
+[ -f "$archive" ] || fail_later "packed unsigned, the build made no $name"
+[ ! -e "$archive.asc" ] || fail_later "packed unsigned into the same folder, $name.asc of the signed packing is left"
 
 # A key that is not in the keyring: no archive and no signature.
 quiet cmake "$copy/build" -DAVX2CHECK_SIGN_GPG_KEY=no-such-key@example.invalid

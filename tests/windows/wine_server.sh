@@ -7,6 +7,13 @@
 # server is up. "down" (windows.wine_down, after the last) has the runner
 # end it, and checks that no server is left.
 #
+# Whether a server is up is read from the processes, never asked of
+# wineserver: wineserver -p would start one where none is up, and that
+# server would stay. A wineserver works in a folder named for its prefix's
+# device and inode, server-DEV-INODE (in hexadecimal); the servers up for a
+# prefix are the wineserver processes working there. Before it looks, "up"
+# checks that looking starts nothing, on a prefix no server has.
+#
 #   wine_server.sh up|down BUILD_DIR RUNNER...
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (no Wine; the tests that run it
@@ -19,6 +26,16 @@ shift 2
 . "$(dirname "$0")/../lib/common.sh"
 prefix=$build/wine
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+
+servers() {  # the process ids of the wineservers up for prefix $1, one a line; starts nothing
+  folder=server-$(stat -c '%d %i' "$1" | { read -r device inode && printf '%x-%x' "$device" "$inode"; })
+  for process in /proc/[0-9]*; do
+    case $(cat "$process/comm" 2>/dev/null) in
+      wineserver*) [ "$(basename "$(readlink "$process/cwd" 2>/dev/null)")" = "$folder" ] && echo "${process#/proc/}" ;;
+    esac
+  done
+  return 0
+}
 
 case $action in
   up)
@@ -34,18 +51,28 @@ case $action in
     [ -f "$prefix/system.reg" ] || fail "no Wine prefix at $prefix, in the build folder"
     echo "Wine prefix: $prefix"
     [ -x "$wineserver" ] || fail "no wineserver beside Wine (Debian: wine64)"
-    # wineserver -p answers 2 when a server for the prefix is up already.
-    WINEPREFIX=$prefix "$wineserver" -p >/dev/null 2>&1 </dev/null
-    [ $? = 2 ] || fail "no wineserver is up for $prefix after the runner's --hold"
-    echo "its wineserver is up"
+    # Looking twice at a prefix with no server finds none either time: the
+    # first look started none.
+    mkdir "$tmp/no-server"
+    cleanup="WINEPREFIX=$tmp/no-server $wineserver -k 2>/dev/null"
+    [ -z "$(servers "$tmp/no-server")" ] || fail "a wineserver is up for $tmp/no-server, a folder just made"
+    [ -z "$(servers "$tmp/no-server")" ] ||
+      fail "looking for a wineserver started one: for $tmp/no-server, where none was up"
+    pids=$(servers "$prefix")
+    [ -n "$pids" ] || fail "no wineserver is up for $prefix after the runner's --hold"
+    echo "its wineserver is up: process $(echo $pids)"
     ;;
   down)
     [ -x "$wineserver" ] || skip "Wine is not installed (Debian: wine64)"
     quiet "$@" --release </dev/null
-    # wineserver -k answers 0 only when it found a server to end.
-    if WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 </dev/null; then
-      fail "a wineserver for $prefix was still up after the runner's --release"
-    fi
+    # The server ends its process just after wineserver -w returns: given a
+    # few seconds to go.
+    tries=0
+    while pids=$(servers "$prefix") && [ -n "$pids" ] && [ $tries -lt 50 ]; do
+      tries=$((tries + 1))
+      sleep 0.1
+    done
+    [ -z "$pids" ] || fail "a wineserver for $prefix was still up after the runner's --release: process $(echo $pids)"
     echo "no wineserver is left for $prefix"
     ;;
   *) fail "unknown action $action" ;;
