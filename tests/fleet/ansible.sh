@@ -5,14 +5,21 @@
 # its own processor, played by qemu-user. Its avx2check_tool is a stand-in
 # that runs the built tool under qemu-x86_64 -cpu MODEL (the playbook copies
 # it to the host unchanged, as it would the tool), the built tool itself, or a
-# broken tool. Checks, host by host, which build landed, byte for byte, and
-# the fact's file and mode; then the summary's counts and names, that a second
-# run changes nothing on any host, and that --check on the fresh fleet wrote
-# nothing and ran to the end.
+# broken tool. One host is left to the playbook's defaults, with no folder of
+# facts or myapp_dest of its own: it is this machine's /etc/ansible/facts.d
+# and /usr/local/bin/myapp, in a private root (lib/private_root.sh) where
+# every play runs, so that this machine's own are never touched. Checks, host
+# by host, which build landed, byte for byte, and the fact's file, the modes
+# of both and of their folders, and that a user other than root can read the
+# folder of facts and run the fact; then the summary's counts and names, that
+# a second run changes nothing on any host, that a third one, after the tool
+# and the builds changed, replaces both everywhere, and that --check on the
+# fresh fleet wrote nothing and ran to the end.
 #
 #   ansible.sh PLAYBOOK TOOL
 #
-# Exit status: 0 pass, 1 fail, 77 skipped (Ansible or qemu-user is not here).
+# Exit status: 0 pass, 1 fail, 77 skipped (Ansible, qemu-user, unshare or root
+# is not here).
 set -u
 playbook=$1 bin=$2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
@@ -21,6 +28,8 @@ playbook=$1 bin=$2
 . "$(dirname "$0")/../lib/verdict.sh"
 # shellcheck source=SCRIPTDIR/../lib/ansible.sh
 . "$(dirname "$0")/../lib/ansible.sh"
+# shellcheck source=SCRIPTDIR/../lib/private_root.sh
+. "$(dirname "$0")/../lib/private_root.sh"
 results=$(dirname "$0")/results.py
 # Ansible runs in the scratch folder: the playbook by its full path.
 playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "no folder for $playbook"
@@ -28,6 +37,7 @@ playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "
 command -v ansible-playbook >/dev/null || skip "ansible-playbook (Debian's ansible-core) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 command -v python3 >/dev/null || skip "python3 is not installed"
+require_private_root
 
 # The build this machine's own host must get: the one the tool picks here.
 "$bin" >"$tmp/answer" 2>"$tmp/err"
@@ -39,10 +49,15 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # line, S {"avx2_compatible":"true"}, - nothing, hang: it hangs) and exits with
 # "exits". "dest": the folder of the host's myapp_dest is "there" (bin/), a
 # "new" one (opt/myapp/bin/, none of it there), or "blocked" by a file where
-# the folder should be. "gets": v3 or baseline as the host's answer says; a
-# reason (its words joined by _) is the baseline build, with the host named in
-# the summary as one that could not answer, for that reason; "none" is a host
-# whose build cannot be installed: it fails alone, and the summary names it.
+# the folder should be, or "default": neither myapp_dest nor
+# avx2check_fact_dir is set, and the private root has no /etc/ansible yet (one
+# such host at most). That host runs the built tool itself, which a user other
+# than root can run where it lands; like this_machine's, its answer is this
+# machine's: it is there for the paths, and the qemu rows carry the answers.
+# "gets": v3 or baseline as the host's answer says; a reason (its words joined
+# by _) is the baseline build, with the host named in the summary as one that
+# could not answer, for that reason; "none" is a host whose build cannot be
+# installed: it fails alone, and the summary names it.
 # The hosts' facts have 10 s to gather (avx2check_timeout).
 # this_machine is plumbing, not a verdict: it shows the tool run unemulated
 # reaching the fact and the copy, and expects whatever the tool answers on
@@ -56,6 +71,7 @@ rows='
   haswell_no_avx2   qemu:Haswell,-avx2    -       -       new      baseline
   haswell_no_xsave  qemu:Haswell,-xsave   -       -       there    baseline
   this_machine      itself                -       -       new      by_the_tool
+  defaults          itself                -       -       default  by_the_tool
   missing           nothing               -       -       new      no_tool
   fails             script                -       1       there    exit_status_1
   prints_nothing    script                -       0       new      nothing_printed
@@ -82,8 +98,19 @@ printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/buil
 # here (and sleeps for a bounded time, should that fail).
 cleanup='[ -f "$tmp/hanging" ] && xargs kill <"$tmp/hanging" 2>/dev/null'
 
+# The private root every play runs in, and its / as seen from here: the host
+# of defaults starts there with no /etc/ansible and no /usr/local/bin/myapp,
+# whatever this machine has.
+hold_private_root "$tmp/private"
+default_root=/proc/$held_root/root
+in_held_root rm -rf /etc/ansible /usr/local/bin/myapp || fail "cannot clear the private root"
+ls -la /etc/ansible /usr/local/bin/myapp >"$tmp/machine_before" 2>&1
+
 # fleet NAME ROWS: the inventory $tmp/NAME.ini of the hosts in ROWS, their
-# folders and tools, the list $tmp/NAME.fleet ("host tool dest gets"), and
+# folders and tools, the list $tmp/NAME.fleet ("host tool root facts_base
+# facts dest_base dest gets": the folder of facts and myapp_dest as the host
+# sees them, the folder above each where the playbook starts to make
+# folders, and where the host's / is seen from here, - for this one), and
 # the summaries expected of a first run ($tmp/NAME.summary) and of --check on
 # the fresh fleet ($tmp/NAME.check), which finds no tool on any host.
 fleet() {
@@ -117,6 +144,7 @@ fleet() {
     esac
     [ -f "$tool" ] && chmod 0755 "$tool"
     mkdir -p "$hosts/$host" || fail "cannot make $hosts/$host"
+    root=- facts_base=$hosts/$host facts=$hosts/$host/facts.d dest_base=$hosts/$host
     case $where in
       there)
         mkdir "$hosts/$host/bin"
@@ -127,9 +155,17 @@ fleet() {
         echo "a file, not a folder" >"$hosts/$host/bin"
         dest=$hosts/$host/bin/myapp
         ;;
+      default)
+        root=$default_root facts_base=/etc facts=/etc/ansible/facts.d dest_base=/usr/local
+        dest=/usr/local/bin/myapp
+        ;;
     esac
-    printf '%s avx2check_tool=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
-      "$hosts/$host/facts.d" "$dest" >>"$tmp/$1.ini"
+    if [ "$where" = default ]; then
+      printf '%s avx2check_tool=%s\n' "$host" "$tool" >>"$tmp/$1.ini"
+    else
+      printf '%s avx2check_tool=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
+        "$facts" "$dest" >>"$tmp/$1.ini"
+    fi
     [ "$gets" = by_the_tool ] && gets=$by_the_tool
     hosts_all=$((hosts_all + 1))
     case $gets in
@@ -145,7 +181,7 @@ fleet() {
         unanswered=${unanswered:+$unanswered, }"$host ($(echo "$gets" | tr _ ' '))"
         ;;
     esac
-    echo "$host $tool $dest $gets" >>"$tmp/$1.fleet"
+    echo "$host $tool $root $facts_base $facts $dest_base $dest $gets" >>"$tmp/$1.fleet"
   done <"$tmp/$1.rows"
   summary "installed" "$v3" "$baseline" "$unanswered" >"$tmp/$1.summary"
   summary "would be installed" 0 "$((v3 + baseline))" "$no_tool" >"$tmp/$1.check"
@@ -168,7 +204,7 @@ export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8
 play() {  # runs the playbook on fleet $1, with more options; its results in $tmp/results
   inventory=$tmp/$1.ini
   shift
-  (cd "$tmp" && ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" -e avx2check_timeout=10 \
+  (cd "$tmp" && in_held_root ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" -e avx2check_timeout=10 \
     "$@" "$playbook") >"$tmp/run.json" 2>"$tmp/run.err"
   play_status=$?
   if ! python3 "$results" "$tmp/run.json" >"$tmp/results"; then
@@ -179,7 +215,8 @@ play() {  # runs the playbook on fleet $1, with more options; its results in $tm
 }
 
 listing() {  # every file and folder under the hosts' folders, with its mode, size and times
-  find "$hosts" -exec stat -c '%n %A %s %Y' {} + | sort
+  find "$hosts" "$default_root/etc/ansible" "$default_root/usr/local/bin/myapp" -exec stat -c '%n %A %s %Y' {} + \
+    2>/dev/null | sort
 }
 
 expect_summary() {  # $1: the run, as the failures name it; $2: the summary expected
@@ -193,7 +230,7 @@ expect_summary() {  # $1: the run, as the failures name it; $2: the summary expe
 # $1: the run; $2: the fleet. Its hosts that get no build must fail, and no
 # other; Ansible's exit status is 2 when a host failed.
 expect_failed() {
-  awk '$4 == "none" { print $1 }' "$tmp/$2.fleet" >"$tmp/expected_failed"
+  awk '$NF == "none" { print $1 }' "$tmp/$2.fleet" >"$tmp/expected_failed"
   if [ -s "$tmp/expected_failed" ]; then expected_status=2; else expected_status=0; fi
   [ "$play_status" = "$expected_status" ] ||
     fail_later "$1: ansible-playbook exited with $play_status, not $expected_status"
@@ -202,6 +239,68 @@ expect_failed() {
     fail_later "$1: the hosts that failed are $(tr '\n' ' ' <"$tmp/failed")not $(tr '\n' ' ' <"$tmp/expected_failed")"
   [ "$(grep -c -v '^summary: ' "$tmp/results")" = "$(wc -l <"$tmp/$2.fleet")" ] ||
     fail_later "$1: not every host of the inventory is in the results"
+}
+
+# folders_below BASE FOLDER: the folders from the one below BASE down to
+# FOLDER, on a line.
+folders_below() {
+  folder=$2
+  while [ "$folder" != "$1" ]; do
+    [ "$folder" = / ] && fail "$2 is not below $1"
+    echo "$folder"
+    folder=$(dirname "$folder")
+  done | sort | paste -s -d ' '
+}
+
+# modes ROOT BASE FOLDER: the modes of those folders, each once, on a line
+# ("missing" for one that is not there), their / at ROOT.
+modes() {
+  for folder in $(folders_below "$2" "$3"); do
+    stat -c %a "$1$folder" 2>/dev/null || echo missing
+  done | sort -u | paste -s -d ' '
+}
+
+# expect_installed RUN: on each host of the fleet "hosts", the local fact is
+# the host's tool, byte for byte, and its build the one it must get, mode
+# 755 each, as are the folders the playbook made for them (or the folder
+# that was there). The fact is where Ansible looks, for every user: on the
+# host of defaults, a user other than root can list its folder and run it.
+expect_installed() {
+  while read -r host tool root facts_base facts dest_base dest gets; do
+    [ "$root" = - ] && root=
+    fact=$facts/avx2check.fact
+    if [ "$(modes "$root" "$facts_base" "$facts")" != 755 ]; then
+      fail_later "$1: $host: the folders of local facts ($(folders_below "$facts_base" "$facts"))" \
+        "have modes $(modes "$root" "$facts_base" "$facts"), not 755"
+    elif [ -f "$tool" ] && ! cmp -s "$root$fact" "$tool"; then
+      fail_later "$1: $host: $fact is not the host's tool, byte for byte"
+    elif [ -f "$tool" ] && [ "$(stat -c %a "$root$fact")" != 755 ]; then
+      fail_later "$1: $host: the local fact has mode $(stat -c %a "$root$fact"), not 755"
+    elif [ -n "$root" ] && ! (cd / && in_held_root setpriv --reuid=65534 --regid=65534 --clear-groups \
+      sh -c "ls '$facts' && '$fact'") </dev/null >"$tmp/unprivileged" 2>&1; then
+      fail_later "$1: $host: a user other than root cannot list $facts or run $fact:"
+      cat "$tmp/unprivileged" >&2
+    elif [ -n "$root" ] && ! printf 'avx2check.fact\n%s\n' "$(cat "$tmp/answer")" | cmp -s - "$tmp/unprivileged"; then
+      fail_later "$1: $host: a user other than root, listing $facts and running $fact, got:"
+      cat "$tmp/unprivileged" >&2
+    else
+      case $gets in
+        v3) build=myapp-x86-64-v3 ;;
+        none) continue ;;
+        *) build=myapp-x86-64 ;;
+      esac
+      if ! cmp -s "$root$dest" "$controller/builds/$build"; then
+        fail_later "$1: $host: $dest does not hold $build, byte for byte"
+      elif [ "$(stat -c %a "$root$dest")" != 755 ]; then
+        fail_later "$1: $host: $dest has mode $(stat -c %a "$root$dest"), not 755"
+      elif [ "$(modes "$root" "$dest_base" "$(dirname "$dest")")" != 755 ]; then
+        fail_later "$1: $host: the folders of myapp_dest ($(folders_below "$dest_base" "$(dirname "$dest")"))" \
+          "have modes $(modes "$root" "$dest_base" "$(dirname "$dest")"), not 755"
+      else
+        echo "$host: $build, as it must"
+      fi
+    fi
+  done <"$tmp/hosts.fleet"
 }
 
 fleet hosts "$rows"
@@ -225,33 +324,7 @@ echo "--- ansible-playbook"
 play hosts
 expect_failed "the first run" hosts
 expect_summary "the first run" "$tmp/hosts.summary"
-while read -r host tool dest gets; do
-  case $gets in
-    v3) build=myapp-x86-64-v3 ;;
-    none) continue ;;
-    *) build=myapp-x86-64 ;;
-  esac
-  fact=$hosts/$host/facts.d/avx2check.fact
-  # The folders the playbook made, and the one that was there: 755 each.
-  folders=$(dirname "$dest")
-  while [ "$(dirname "${folders%% *}")" != "$hosts/$host" ]; do
-    folders="$(dirname "${folders%% *}") $folders"
-  done
-  modes=$(for folder in $folders; do stat -c %a "$folder"; done | sort -u)
-  if ! cmp -s "$dest" "$controller/builds/$build"; then
-    fail_later "$host: myapp_dest does not hold $build, byte for byte"
-  elif [ "$(stat -c %a "$dest")" != 755 ]; then
-    fail_later "$host: myapp_dest has mode $(stat -c %a "$dest"), not 755"
-  elif [ "$modes" != 755 ]; then
-    fail_later "$host: the folders of myapp_dest ($folders) have modes $(echo "$modes" | tr '\n' ' ')not 755"
-  elif [ -f "$tool" ] && ! cmp -s "$fact" "$tool"; then
-    fail_later "$host: the local fact is not the host's tool, byte for byte"
-  elif [ -f "$tool" ] && [ "$(stat -c %a "$fact")" != 755 ]; then
-    fail_later "$host: the local fact has mode $(stat -c %a "$fact"), not 755"
-  else
-    echo "$host: $build, as it must"
-  fi
-done <"$tmp/hosts.fleet"
+expect_installed "the first run"
 
 echo "--- ansible-playbook, a second time"
 listing >"$tmp/before"
@@ -263,9 +336,37 @@ grep -v '^summary: ' "$tmp/results" | grep -v ' changed=0 ' >"$tmp/bad" &&
   fail_later "the second run changed hosts: $(cat "$tmp/bad")"
 cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hosts"
 
+# A new version of the tool and of both builds (the tools with a line added,
+# which the built tool ignores as it does any bytes after its last section):
+# each must replace the old one on every host, and each host reports the
+# tool's copy and the build's as changed (only the build where there is no
+# tool, only the tool where the build cannot be installed), and nothing else.
+echo "--- ansible-playbook, after a new tool and new builds"
+for build in "$controller/builds/"*; do
+  sed -i 's/myapp, /myapp 2, /' "$build" || fail "cannot change $build"
+done
+for tool in "$controller/avx2check" "$controller/tools/"*; do
+  echo '# version 2' >>"$tool" || fail "cannot change $tool"
+done
+play hosts
+expect_failed "the third run" hosts
+expect_summary "the third run" "$tmp/hosts.summary"
+while read -r host tool root facts_base facts dest_base dest gets; do
+  changed=0
+  [ -f "$tool" ] && changed=$((changed + 1))
+  [ "$gets" != none ] && changed=$((changed + 1))
+  grep -q "^$host changed=$changed " "$tmp/results" ||
+    fail_later "the third run: $host has $(grep "^$host " "$tmp/results" | cut -d ' ' -f 2), not changed=$changed"
+done <"$tmp/hosts.fleet"
+expect_installed "the third run"
+
 echo "--- ansible-playbook on a fleet in which every host fails"
 fleet failing "$failing_rows"
 play failing
 expect_failed "the failing fleet" failing
 expect_summary "the failing fleet" "$tmp/failing.summary"
+
+ls -la /etc/ansible /usr/local/bin/myapp >"$tmp/machine_after" 2>&1
+cmp -s "$tmp/machine_before" "$tmp/machine_after" ||
+  fail_later "the test changed this machine's /etc/ansible or /usr/local/bin/myapp"
 exit $status

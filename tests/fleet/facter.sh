@@ -48,7 +48,6 @@ rows='
 printf '%s\n' "$rows" | grep . >"$tmp/rows"
 while read -r processor expected; do
   # The folder the line runs in: the tool (or its stand-in) as avx2check.
-  # The folder the line runs in: the tool (or its stand-in) as avx2check.
   row=$tmp/$processor
   mkdir "$row" || fail "cannot make $row"
   if [ "$processor" = this_machine ]; then

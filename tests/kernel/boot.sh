@@ -189,9 +189,11 @@ case $boot in
 esac
 
 # Everything printed after the kernel started /init that is not a kernel
-# message (those begin with a time stamp) came from the tool. A kernel
-# message that follows the tool's text on the same line shows that the tool
-# ended without a line end.
+# message (those begin with a time stamp) came from the tool. The kernel
+# writes its messages to the console at any moment, so one may fall inside
+# the tool's line: the text before it is the tool's, and the line end after
+# it, on a line of its own, too. Put back together, the tool's text must be
+# its one line; a line the tool did not end shows as text with no line end.
 grep -q 'Run /init as init process' "$tmp/log" || {
   cat "$tmp/log" >&2
   fail "the kernel never ran /init"
@@ -201,13 +203,14 @@ awk '
   !started { next }
   {
     text = $0
-    if (!sub(/\[ *[0-9]+\.[0-9]+\] .*/, "", text)) print text
-    else if (text != "") print text " (no line end before a kernel message)"
+    if (sub(/\[ *[0-9]+\.[0-9]+\] .*/, "", text)) printf "%s", text
+    else print text
   }
   /Kernel panic - not syncing/ { exit }
 ' "$tmp/log" >"$tmp/printed"
 echo "printed by /init:"
 sed 's/^/  /' "$tmp/printed"
+tail -c 1 "$tmp/printed" | grep -q . && echo "  (no line end)"
 
 exit_line=$(grep -m 1 'Kernel panic - not syncing: Attempted to kill init!' "$tmp/log" | sed 's/.*\] Kernel panic/Kernel panic/')
 [ -n "$exit_line" ] || {
