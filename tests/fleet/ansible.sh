@@ -58,7 +58,10 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # by _) is the baseline build, with the host named in the summary as one that
 # could not answer, for that reason; "none" is a host whose build cannot be
 # installed: it fails alone, and the summary names it.
-# The hosts' facts have 10 s to gather (avx2check_timeout).
+# The hanging host's facts have 10 s to gather (avx2check_timeout); every
+# other host has 600 s, so that a busy machine, where a qemu host can take
+# more than 10 s to answer, cannot make a host that answers look like one
+# that hangs.
 # this_machine is plumbing, not a verdict: it shows the tool run unemulated
 # reaching the fact and the copy, and expects whatever the tool answers on
 # this machine; the qemu rows, each with a known answer, carry the verdicts.
@@ -160,11 +163,13 @@ fleet() {
         dest=/usr/local/bin/myapp
         ;;
     esac
+    timeout=600
+    [ "$writes" = hang ] && timeout=10
     if [ "$where" = default ]; then
-      printf '%s avx2check_tool=%s\n' "$host" "$tool" >>"$tmp/$1.ini"
+      printf '%s avx2check_tool=%s avx2check_timeout=%s\n' "$host" "$tool" "$timeout" >>"$tmp/$1.ini"
     else
-      printf '%s avx2check_tool=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
-        "$facts" "$dest" >>"$tmp/$1.ini"
+      printf '%s avx2check_tool=%s avx2check_timeout=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
+        "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
     fi
     [ "$gets" = by_the_tool ] && gets=$by_the_tool
     hosts_all=$((hosts_all + 1))
@@ -204,7 +209,7 @@ export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8
 play() {  # runs the playbook on fleet $1, with more options; its results in $tmp/results
   inventory=$tmp/$1.ini
   shift
-  (cd "$tmp" && in_held_root ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" -e avx2check_timeout=10 \
+  (cd "$tmp" && in_held_root ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" \
     "$@" "$playbook") >"$tmp/run.json" 2>"$tmp/run.err"
   play_status=$?
   if ! python3 "$results" "$tmp/run.json" >"$tmp/results"; then
