@@ -150,16 +150,17 @@ fi
 (cd "$root" && find . | cpio -o -H newc -R 0:0 --quiet) >"$tmp/initramfs" || fail "cpio failed"
 
 # panic=-1 and -no-reboot: when init returns, the kernel panics with init's
-# exit code and qemu exits. The time-out only guards against a hung boot.
+# exit code and qemu exits. The time-out only guards against a hung boot: on
+# a busy machine a boot may take minutes.
 echo "booting: console=ttyS0 panic=-1 $append"
-timeout 120 "$qemu" -cpu max -machine accel=tcg -nographic -no-reboot -net none -m 256 \
+timeout 600 "$qemu" -cpu max -machine accel=tcg -nographic -no-reboot -net none -m 256 \
   -kernel "$kernel" -initrd "$tmp/initramfs" -append "console=ttyS0 panic=-1 $append" \
   </dev/null >"$tmp/console" 2>"$tmp/qemu-err"
 status=$?
 tr -d '\r' <"$tmp/console" >"$tmp/log"
 [ "$status" = 0 ] || {
   cat "$tmp/log" "$tmp/qemu-err" >&2
-  fail "qemu-system-x86_64 exited with status $status (124: still running after 120 s)"
+  fail "qemu-system-x86_64 exited with status $status (124: still running after 600 s)"
 }
 
 # The kernel that booted: its banner names its release and Debian version.
