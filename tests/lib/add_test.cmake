@@ -42,7 +42,8 @@ function(add_avx2check_test)
                         "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR (NOT arg_COMMAND AND NOT arg_GTEST))
     message(FATAL_ERROR "usage: add_avx2check_test(NAME name COMMAND command... | GTEST target"
-                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [FIXTURES_SETUP fixture...]"
+                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [ROW] [WINE_SERVER up|down]"
+                        " [FIXTURES_SETUP fixture...]"
                         " [FIXTURES_REQUIRED fixture...])")
   endif()
 
@@ -113,7 +114,7 @@ function(_avx2check_hold_folder_for_wine)
     get_test_property(${test} FIXTURES_SETUP setup)
     get_test_property(${test} FIXTURES_CLEANUP cleanup)
     get_test_property(${test} FIXTURES_REQUIRED required)
-    if(NOT setup AND NOT cleanup AND NOT "wine" IN_LIST required)
+    if(NOT "wine" IN_LIST setup AND NOT "wine" IN_LIST cleanup AND NOT "wine" IN_LIST required)
       set_property(TEST ${test} APPEND PROPERTY FIXTURES_REQUIRED wine)
     endif()
   endforeach()
