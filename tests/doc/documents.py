@@ -27,6 +27,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import markdown_it
@@ -187,7 +188,6 @@ def make_keys(scratch, env):
     Authenticode key in KEYS: CA, PKCS#12 and its password, public keys."""
     keys = os.path.join(scratch, "keys")
     os.makedirs(keys)
-    os.makedirs(env["GNUPGHOME"], mode=0o700)
     run(["gpg", "--batch", "--passphrase", "", "--quick-gen-key", "avx2check publisher <publisher@example.invalid>",
          "ed25519", "sign", "never"], env=env)
     listing = run(["gpg", "--batch", "--with-colons", "--list-secret-keys"], env=env)
@@ -255,7 +255,12 @@ def main():
     os.makedirs(tools)
     # The tool as a reader who installed a release finds it.
     os.symlink(os.path.join(shared, "build", "musl", "avx2check"), os.path.join(tools, "avx2check"))
-    env = dict(os.environ, HOME=home, GNUPGHOME=os.path.join(scratch, "gnupg"), LC_ALL="C.UTF-8",
+    # gpg-agent's sockets live in GNUPGHOME, and a socket's path may be no
+    # longer than 107 bytes: under a checkout deep enough, a folder in the
+    # build's tree is too long and the agent cannot start. A short one in /tmp.
+    gnupg = tempfile.mkdtemp(prefix="avx2check-gnupg.")
+    atexit.register(shutil.rmtree, gnupg, ignore_errors=True)
+    env = dict(os.environ, HOME=home, GNUPGHOME=gnupg, LC_ALL="C.UTF-8",
                PATH=tools + os.pathsep + os.environ["PATH"], GIT_AUTHOR_NAME="avx2check publisher",
                GIT_AUTHOR_EMAIL="publisher@example.invalid", GIT_COMMITTER_NAME="avx2check publisher",
                GIT_COMMITTER_EMAIL="publisher@example.invalid")
