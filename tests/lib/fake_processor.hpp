@@ -13,12 +13,12 @@
 namespace avx2check::testing {
 
 struct fake_processor {
-  std::uint32_t basic_limit;       // CPUID.0:EAX
-  std::uint32_t leaf1_ecx;         // CPUID.1:ECX
-  std::uint32_t leaf1_edx;         // CPUID.1:EDX
-  std::uint32_t leaf7_ebx;         // CPUID.(7,0):EBX
-  std::uint32_t extended_limit;    // CPUID.80000000H:EAX
-  std::uint32_t leaf80000001_ecx;  // CPUID.80000001H:ECX
+  std::uint32_t basic_limit;           // CPUID.0:EAX
+  std::uint32_t leaf1_ecx;             // CPUID.1:ECX
+  std::uint32_t leaf1_edx;             // CPUID.1:EDX
+  std::uint32_t leaf7_ebx;             // CPUID.(7,0):EBX
+  std::uint32_t extended_range_limit;  // CPUID.80000000H:EAX
+  std::uint32_t leaf80000001_ecx;      // CPUID.80000001H:ECX
   std::uint64_t xcr0;
 };
 
@@ -83,7 +83,7 @@ inline detail::cpuid_regs fake_cpuid(std::uint32_t leaf, std::uint32_t subleaf) 
     case 0x7:
       return {0, s.cpu.leaf7_ebx, 0, 0};
     case 0x80000000:
-      return {s.cpu.extended_limit, 0, 0, 0};
+      return {s.cpu.extended_range_limit, 0, 0, 0};
     case 0x80000001:
       return {0, 0, s.cpu.leaf80000001_ecx, 0x2C100800};
     default:

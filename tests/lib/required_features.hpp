@@ -61,7 +61,7 @@ inline constexpr required_feature required_features[] = {
 
 // Leaf 7 and leaf 0x80000001 count only where the processor reports them.
 inline constexpr unsigned basic_limit_needed = 7;
-inline constexpr unsigned extended_limit_needed = 0x80000001;
+inline constexpr unsigned extended_range_limit_needed = 0x80000001;
 
 }  // namespace avx2check::testing
 

@@ -100,7 +100,7 @@ std::vector<std::string> missing(const fake_processor& cpu) {
   } else if (const auto leaf7 = lacking(cpu, told_as::leaf7); !leaf7.empty()) {
     clauses.push_back("no " + joined(leaf7, ", ") + " (leaf 7)");
   }
-  if (cpu.extended_limit < extended_limit_needed) {
+  if (cpu.extended_range_limit < extended_range_limit_needed) {
     clauses.push_back("leaf 0x80000001 not reported");
   } else if (const auto amd = lacking(cpu, told_as::leaf80000001); !amd.empty()) {
     clauses.push_back("no " + joined(amd, ", ") + " (leaf 0x80000001)");

@@ -40,7 +40,7 @@ struct real_processor {
   const char* brand;        // leaves 0x80000002-4 as the dump gives them, without the
                             // padding at either end; empty where those leaves are zero
   std::uint32_t leaf1_eax;  // CPUID.1:EAX, the family, model and stepping
-  // basic limit, 1:ECX, 1:EDX, 7.0:EBX, extended limit, 80000001:ECX; XCR0
+  // basic limit, 1:ECX, 1:EDX, 7.0:EBX, extended range limit, 80000001:ECX; XCR0
   fake_processor cpu;
   bool verdict;
   std::size_t leaves_asked;  // how many of leaves 0, 1, 7.0, 0x80000000, 0x80000001, in order

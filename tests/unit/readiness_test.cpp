@@ -54,7 +54,7 @@ std::string feature_name(const ::testing::TestParamInfo<required_feature>& info)
 // Exactly the required bits of lib/required_features.hpp and not one more,
 // at the lowest leaf limits that reach leaves 7 and 0x80000001.
 fake_processor only_required_bits() {
-  fake_processor cpu{basic_limit_needed, 0, 0, 0, extended_limit_needed, 0, 0};
+  fake_processor cpu{basic_limit_needed, 0, 0, 0, extended_range_limit_needed, 0, 0};
   for (const required_feature& f : required_features) cpu = with_bit(cpu, f.where, f.bit, true);
   return cpu;
 }
@@ -116,7 +116,7 @@ TEST(Readiness, IgnoresEveryUnlistedBitTogether) {
 struct limit_case {
   const char* name;
   std::uint32_t basic_limit;
-  std::uint32_t extended_limit;
+  std::uint32_t extended_range_limit;
   bool verdict;
   std::size_t queries_made;  // how many of the five leaves, in order, were asked
   bool xgetbv_ran;
@@ -130,7 +130,7 @@ TEST_P(LeafLimits, StopAtTheFirstMissingLeaf) {
   const limit_case& c = GetParam();
   fake_processor cpu = haswell;
   cpu.basic_limit = c.basic_limit;
-  cpu.extended_limit = c.extended_limit;
+  cpu.extended_range_limit = c.extended_range_limit;
   EXPECT_EQ(decide_on(cpu), c.verdict);
   EXPECT_EQ(session().cpuid_queries,
             query_list(all_five.begin(), all_five.begin() + static_cast<long>(c.queries_made)));
