@@ -145,13 +145,6 @@ def fail(message):
     sys.exit(1)
 
 
-def skip(message):
-    if os.environ.get("CI") == "true":
-        fail("cannot run under CI=true: " + message)
-    print("SKIP: " + message)
-    sys.exit(77)
-
-
 def run(command, **kwargs):
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
     if done.returncode != 0:
@@ -228,11 +221,6 @@ def console(content):
 
 def main():
     source_dir, document, shared, work = sys.argv[1:5]
-    if os.getuid() != 0:
-        skip("the documents run as root in a mount namespace of their own (unshare -m), as CI runs them")
-    for tool in ("gpg", "openssl", "osslsigncode"):
-        if not shutil.which(tool):
-            skip(tool + " is not installed (Debian: " + {"gpg": "gnupg"}.get(tool, tool) + ")")
     if not os.path.isdir(os.path.join(shared, "build", "musl")):
         fail("no workflows were run in " + shared + ": doc.workflows, the fixture of this test, failed")
     started = time.monotonic()

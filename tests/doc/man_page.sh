@@ -15,9 +15,7 @@ readme=$2
 version=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-for tool in groff mandoc; do
-  command -v $tool >/dev/null || skip "$tool is not installed (Debian: groff-base, mandoc)"
-done
+require_tools groff:groff-base mandoc:mandoc
 
 groff -man -ww -z "$page" >"$tmp/groff" 2>&1 || fail_later "groff cannot render $page"
 mandoc -Tlint -Wwarning "$page" >>"$tmp/groff" 2>&1

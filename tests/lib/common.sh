@@ -17,6 +17,12 @@ skip() {  # ends the test as skipped, or as failed under CI
   exit 77
 }
 
+require_tools() {  # TOOL:PACKAGE...: skips unless each TOOL is on PATH (PACKAGE: Debian's)
+  for _required in "$@"; do
+    command -v "${_required%%:*}" >/dev/null || skip "${_required%%:*} is not installed (Debian: ${_required#*:})"
+  done
+}
+
 # The scratch folder must be a new, empty folder that this script can write
 # to: with an unusable TMPDIR (TMPDIR=/proc, say) mktemp fails, and every
 # "$tmp/..." would name a file at the root instead.

@@ -37,9 +37,7 @@ shift 5
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
-for tool in osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2; do
-  command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is not installed (Debian: ${tool#*:})"
-done
+require_tools osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2
 softhsm=/usr/lib/softhsm/libsofthsm2.so
 [ -f "$softhsm" ] || skip "no SoftHSM PKCS#11 module at $softhsm (Debian: softhsm2)"
 openssl engine pkcs11 >/dev/null 2>&1 || skip "OpenSSL has no PKCS#11 engine (Debian: libengine-pkcs11-openssl)"

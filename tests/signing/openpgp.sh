@@ -15,9 +15,7 @@ src=$1
 shift
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-for tool in gpg:gnupg gpgv:gpgv gpgconf:gnupg git:git; do
-  command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is not installed (Debian: ${tool#*:})"
-done
+require_tools gpg:gnupg gpgv:gpgv gpgconf:gnupg git:git
 
 GNUPGHOME=$tmp/gnupg
 export GNUPGHOME

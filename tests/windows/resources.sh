@@ -15,9 +15,7 @@ manifest_source=$4
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-for tool in wrestool python3; do
-  command -v $tool >/dev/null || skip "$tool is not installed (Debian: icoutils, python3)"
-done
+require_tools wrestool:icoutils python3:python3
 compare() {  # $1 what, $2 expected, $3 decoded: sorted, order does not matter
   sort "$2" >"$2.sorted"
   sort "$3" >"$3.sorted"
