@@ -34,9 +34,9 @@
 # test's own folder or in tests/lib, never in a sibling folder. At the end of
 # a folder, a script of the folder that serves one test must have given it
 # its name, unless the test says ROW: one row of a table that has only that
-# row in this build. GTEST
-# registers the GoogleTest program TARGET's tests as folder.Suite.Test, found
-# when CTest starts. WINE_SERVER marks the fixture's own two tests.
+# row in this build. GTEST registers the GoogleTest program TARGET's tests as
+# folder.Suite.Test, found when CTest starts. WINE_SERVER marks the fixture's
+# own two tests.
 function(add_avx2check_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW" "NAME;GTEST;WINE_SERVER"
                         "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED")
