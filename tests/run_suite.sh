@@ -2,12 +2,46 @@
 # Sets up and runs the whole avx2check test suite on a Debian-like machine:
 # installs the Debian packages the tests need when any is missing, then
 # configures, builds, tests and packages every preset from scratch.
+#
+# The release presets go first: the default preset's document tests read the
+# release trees their workflows made (build/musl, build/windows) rather than
+# running them again. Each preset builds and runs as many tests at once as
+# the machine has cores, unless CMAKE_BUILD_PARALLEL_LEVEL and
+# CTEST_PARALLEL_LEVEL say otherwise.
 set -eu
 cd "$(dirname "$0")/.."
+
+# What the suite needs of the machine, told at once rather than by a test
+# half an hour in: under CI=true, a checkout whose path has a space (every
+# test then meets one, build.path_with_space checks it), and a real root,
+# not a chroot (the fleet's private roots are mount namespaces).
+if [ "${CI:-}" = true ]; then
+  case $(pwd) in
+    *' '*) ;;
+    *)
+      echo "FAIL: the suite runs from a checkout whose path has a space, so that every test meets one;" \
+        "$(pwd) has none (clone it into one: git clone $(pwd) \"/some folder/avx2check\")" >&2
+      exit 1
+      ;;
+  esac
+  machine_root=$(stat -L -c %d:%i /proc/1/root/. 2>/dev/null) || machine_root=$(stat -c %d:%i /)
+  if [ "$(stat -c %d:%i /)" != "$machine_root" ]; then
+    echo "FAIL: the suite runs on a machine's or container's own root, not in a chroot:" \
+      "the fleet tests' mount namespaces (unshare -m, nsenter) need one" >&2
+    exit 1
+  fi
+fi
 
 # shellcheck disable=SC2046
 sh tests/lib/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt)
 
-for preset in default musl clang windows; do
+cores=$(nproc 2>/dev/null || echo 2)
+CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$cores}
+CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cores}
+# Tells doc.workflows that this run's musl and windows workflows came first.
+AVX2CHECK_SUITE_RUN=1
+export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL AVX2CHECK_SUITE_RUN
+
+for preset in musl windows default clang; do
   cmake --workflow --preset "$preset" --fresh
 done

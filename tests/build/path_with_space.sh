@@ -1,47 +1,19 @@
 #!/bin/sh
-# Copies the sources into a folder whose name has a space, configures and
-# builds them into a build folder whose name has one too, and runs that
-# build's whole suite but this test: every script and runner (Wine's, for a
-# Windows build) must take such paths.
+# The suite's own paths have a space: the sources and this build's folder,
+# and so every path the tests are given (the tool, the scripts, the scratch
+# builds, Wine's prefix, the documents' release trees). Every script and
+# runner must take such paths, and each test of each preset shows it does
+# by passing from there; this test makes sure that a run which would show
+# nothing of the kind does not pass for one under CI=true.
 #
-#   path_with_space.sh SOURCE_DIR CMAKE_ARGS...
-#
-# CMake arguments that name a file of the sources (the toolchain file) name
-# the copy's own instead.
+#   path_with_space.sh SOURCE_DIR BUILD_DIR
 set -eu
-src=$1
-shift
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-top="$tmp/a folder with spaces"
-copy=$top/avx2check
-build="$top/build folder"
-# The copy's Wine prefix, if it made one, is in its build folder (see
-# cmake/toolchains/mingw-w64-x86_64.cmake): its wineserver goes with it.
-stop_wine() {
-  if [ -d "$build/wine" ] && command -v wineserver >/dev/null; then
-    WINEPREFIX="$build/wine" wineserver -k 2>/dev/null || true
-  fi
-}
-cleanup=stop_wine
-
-copy_sources "$src" "$copy"
-for arg do
-  shift
-  case $arg in
-    -D*="$src"/*)
-      in_copy=$copy/${arg#*="$src"/}
-      [ -e "$in_copy" ] && arg=${arg%%=*}=$in_copy
-      ;;
+for folder in "$1" "$2"; do
+  case $folder in
+    *' '*) echo "has a space: $folder" ;;
+    *) skip "$folder has no space in its path: run the suite from a checkout in a folder whose name has one" \
+      "(git clone SOURCES \"/some folder/avx2check\"), as CI does" ;;
   esac
-  set -- "$@" "$arg"
 done
-
-log=$tmp/log
-if ! { cmake -S "$copy" -B "$build" "$@" >"$log" 2>&1 && cmake --build "$build" --parallel 4 >>"$log" 2>&1; }; then
-  cat "$log" >&2
-  fail "building the copy in '$top' did not succeed"
-fi
-# The copy is no git checkout: its release archives take the time given here.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1700000000} ctest --test-dir "$build" --exclude-regex '^build\.path_with_space$' --parallel 4 --output-on-failure \
-  --no-tests=error || fail "the suite does not pass from '$top'"

@@ -1,6 +1,5 @@
 #!/bin/sh
-# Builds the Debian packages from a copy of the sources and runs their
-# autopkgtest (debian/tests) with Debian's autopkgtest, in a testbed made
+# Runs the autopkgtest of the Debian packages debian.build made (debian/tests) with Debian's autopkgtest, in a testbed made
 # for the run: a Debian 12 (bookworm) chroot that mmdebstrap makes from the
 # package sources apt already uses, with what the tests depend on (and
 # dpkg-dev, which unpacks the source package) already in it. Nothing is
@@ -13,19 +12,22 @@
 # change of debian/tests/control makes a new one; remove it to fetch newer
 # packages.
 #
-#   autopkgtest.sh SOURCE_DIR CACHE
+#   autopkgtest.sh SOURCE_DIR CACHE PACKAGES
+#
+# PACKAGES is the folder debian.build built them in (build.sh).
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (not root, a tool missing, or apt
 # knows no Debian 12 package source).
 set -eu
 src=$1
 cache=$2
+out=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
-need_debian_tools dpkg-buildpackage dpkg-deb dh autopkgtest mmdebstrap apt-get unshare flock
+need_debian_tools autopkgtest mmdebstrap apt-get unshare flock
 [ "$(id -u)" = 0 ] || skip "the chroot testbed is made and entered as root"
 
 # What the testbed is made of: Debian 12's package sources as apt has them,
@@ -64,9 +66,7 @@ EOF_SOURCES
   }
 ) 9>"$cache/debian-testbed/lock" || fail "mmdebstrap could not make the testbed $testbed"
 
-copy_sources "$src" "$tmp/out/avx2check"
-build_packages "$tmp/out/avx2check"
-changes=$(find "$tmp/out" -maxdepth 1 -name '*.changes')
+changes=$(find "$out" -maxdepth 1 -name '*.changes')
 [ -n "$changes" ] || fail "dpkg-buildpackage made no .changes"
 
 root=$tmp/testbed

@@ -1,6 +1,6 @@
 #!/bin/sh
-# Builds the Debian packages from a copy of the sources as a packager does
-# and checks them:
+# Checks the Debian packages that debian.build made from a copy of the
+# sources, as a packager does:
 # - lintian --pedantic --display-info shows nothing on the .changes: no tag
 #   of any severity, beside those overridden in debian/ with a reason;
 # - the avx2check and libavx2check-dev packages hold exactly the files that
@@ -15,11 +15,14 @@
 #   dh_strip stripped, with no VEX or EVEX instruction in it; it answers,
 #   and says false under qemu-x86_64 -cpu qemu64 (skipped without qemu-user).
 #
-#   package.sh SOURCE_DIR READELF OBJDUMP
+#   package.sh SOURCE_DIR READELF OBJDUMP PACKAGES
+#
+# PACKAGES is the folder debian.build built them in (build.sh).
 set -eu
 src=$1
 readelf=$2
 objdump=$3
+out=$4
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
@@ -27,11 +30,9 @@ here=$(dirname "$0")
 . "$here/../lib/vex_lines.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
-need_debian_tools dpkg-buildpackage dpkg-deb dh lintian
+need_debian_tools dpkg-deb lintian
 
-copy_sources "$src" "$tmp/out/avx2check"
-DEB_CXXFLAGS_APPEND=-march=x86-64-v3 build_packages "$tmp/out/avx2check"
-changes=$(find "$tmp/out" -maxdepth 1 -name '*.changes')
+changes=$(find "$out" -maxdepth 1 -name '*.changes')
 [ -n "$changes" ] || fail "dpkg-buildpackage made no .changes"
 
 # lintian names the root user on standard error: not a finding.
@@ -51,14 +52,14 @@ awk '/^## / { section = ($0 == "## Debian packages") }
      block' "$src/doc/platforms.md" >"$tmp/documented"
 grep -q '^[a-z0-9.+-]*:$' "$tmp/documented" || fail "doc/platforms.md's Debian section lists no package"
 packages=$(sed -n 's/^\([a-z0-9.+-]*\):$/\1/p' "$tmp/documented")
-made=$(find "$tmp/out" -maxdepth 1 -name '*.deb' -exec basename {} \; | sed 's/_.*//' | sort | tr '\n' ' ' | sed 's/ $//')
+made=$(find "$out" -maxdepth 1 -name '*.deb' -exec basename {} \; | sed 's/_.*//' | sort | tr '\n' ' ' | sed 's/ $//')
 expected=$(printf '%s\n' $packages avx2check-dbgsym | sort | tr '\n' ' ' | sed 's/ $//')
 echo "packages made: $made"
 [ "$made" = "$expected" ] || fail_later "the packages made are $made, expected $expected"
 for package in $packages; do
   awk -v p="$package:" '/^[^ ]/ { mine = ($0 == p); next } mine { sub(/^ +/, ""); print }' \
     "$tmp/documented" | sort >"$tmp/$package.expected"
-  deb=$(find "$tmp/out" -maxdepth 1 -name "${package}_*.deb")
+  deb=$(find "$out" -maxdepth 1 -name "${package}_*.deb")
   [ -n "$deb" ] || continue
   dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort >"$tmp/$package.files"
   if cmp -s "$tmp/$package.expected" "$tmp/$package.files"; then
@@ -71,7 +72,7 @@ done
 
 # The compile commands, which debhelper has make print: Debian's flags
 # first, then -march=x86-64 and the extensions switched off again.
-grep -E '/(c\+\+|g\+\+)[^ ]* .* -c [^ ]*/(probe/src/[^ ]*|app/main)\.cpp$' "$tmp/out/avx2check.log" >"$tmp/compiles" || true
+grep -E '/(c\+\+|g\+\+)[^ ]* .* -c [^ ]*/(probe/src/[^ ]*|app/main)\.cpp$' "$out/avx2check.log" >"$tmp/compiles" || true
 shipped=$(find "$src/probe/src" -name '*.cpp' | wc -l)
 [ "$(wc -l <"$tmp/compiles")" -gt "$shipped" ] || fail_later "the build log shows no compile of every shipped source"
 while IFS= read -r command; do
@@ -79,19 +80,19 @@ while IFS= read -r command; do
   for flag in -g -O2 -fstack-protector-strong -D_FORTIFY_SOURCE=2 -march=x86-64-v3; do
     case " $command " in
       *" $flag "*) ;;
-      *) fail_later "${source#"$tmp/out/avx2check/"} is compiled without Debian's $flag" ;;
+      *) fail_later "${source#"$out/avx2check/"} is compiled without Debian's $flag" ;;
     esac
   done
   after=${command##* -march=}
   case $after in
     "x86-64 -mtune=generic -mno-sse3 "*) ;;
-    *) fail_later "${source#"$tmp/out/avx2check/"} is compiled for -march=${after%% *} in the end, not plain x86-64" ;;
+    *) fail_later "${source#"$out/avx2check/"} is compiled for -march=${after%% *} in the end, not plain x86-64" ;;
   esac
 done <"$tmp/compiles"
 echo "compile commands checked for Debian's flags and then plain x86-64: $(wc -l <"$tmp/compiles")"
 
 # The tool as the package installs it, and its debug information.
-deb=$(find "$tmp/out" -maxdepth 1 -name 'avx2check_*.deb')
+deb=$(find "$out" -maxdepth 1 -name 'avx2check_*.deb')
 [ -n "$deb" ] || fail "no avx2check package"
 dpkg-deb -x "$deb" "$tmp/root"
 tool=$tmp/root/usr/bin/avx2check
@@ -99,7 +100,7 @@ tool=$tmp/root/usr/bin/avx2check
 sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
 build_id=$("$readelf" -nW "$tool" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\)$/\1/p')
 [ -n "$build_id" ] || fail "the packaged tool has no build ID"
-dbgsym=$(find "$tmp/out" -maxdepth 1 -name 'avx2check-dbgsym_*.deb')
+dbgsym=$(find "$out" -maxdepth 1 -name 'avx2check-dbgsym_*.deb')
 if [ -z "$dbgsym" ]; then
   fail_later "no avx2check-dbgsym package: the tool reached dh_strip with no debug information"
 else

@@ -1,23 +1,24 @@
 #!/bin/sh
-# Builds the Debian packages twice and compares every .deb byte for byte.
-# The first build is of a copy of the sources; the second, in another
-# folder, under umask 077, in another time zone and after the first has
+# Builds the Debian packages a second time and compares every .deb byte for
+# byte with the first build, debian.build's, of a copy of the sources (with
+# DEB_CXXFLAGS_APPEND=-march=x86-64-v3, given to the second too). The
+# second, in another folder, under umask 077, in another time zone and after the first has
 # ended, is of what git archive makes of a commit of them, unpacked as a
 # user unpacks it, with no repository around it and a git on PATH that
 # fails the test if anything runs it.
 #
-#   reproducible.sh SOURCE_DIR
+#   reproducible.sh SOURCE_DIR PACKAGES
+#
+# PACKAGES is the folder debian.build built them in (build.sh).
 set -eu
 src=$1
+first=$2
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools dpkg-buildpackage dpkg-deb dh git
-
-copy_sources "$src" "$tmp/one/avx2check"
-build_packages "$tmp/one/avx2check"
 
 copy_sources "$src" "$tmp/checkout"
 commit_sources "$tmp/checkout" 1700000000
@@ -34,15 +35,16 @@ chmod +x "$tmp/no-git/git"
   git -C "$tmp/checkout" archive --format=tar --prefix=avx2check/ HEAD |
     (cd "$second" && tar --no-same-owner --no-same-permissions -xf -) || fail "cannot unpack git archive's output"
   [ ! -e "$second/avx2check/.git" ] || fail "git archive's output holds .git"
-  PATH=$tmp/no-git:$PATH GIT_CEILING_DIRECTORIES=$tmp TZ=Asia/Kolkata build_packages "$second/avx2check"
+  DEB_CXXFLAGS_APPEND=-march=x86-64-v3 PATH=$tmp/no-git:$PATH GIT_CEILING_DIRECTORIES=$tmp TZ=Asia/Kolkata \
+    build_packages "$second/avx2check"
 )
 [ ! -e "$tmp/git-ran" ] || fail_later "the build from git archive's output ran git: $(cat "$tmp/git-ran")"
 
-debs=$(cd "$tmp/one" && ls ./*.deb) || fail "the first build made no .deb"
+debs=$(cd "$first" && ls ./*.deb) || fail "the first build made no .deb"
 [ "$debs" = "$(cd "$second" && ls ./*.deb)" ] || fail "the two builds made different packages"
 for deb in $debs; do
   deb=${deb#./}
-  sha256sum "$tmp/one/$deb" | sed 's|  .*/|  |'
-  cmp "$tmp/one/$deb" "$second/$deb" || fail_later "the two builds' $deb differ"
+  sha256sum "$first/$deb" | sed 's|  .*/|  |'
+  cmp "$first/$deb" "$second/$deb" || fail_later "the two builds' $deb differ"
 done
 exit $status

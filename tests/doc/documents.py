@@ -1,17 +1,21 @@
 """Runs every shell block of one document as it is written, in order.
 
-    documents.py SOURCE_DIR DOCUMENT SHARED_SOURCES WORK_DIR
+    documents.py SOURCE_DIR DOCUMENT WORK_DIR
 
-DOCUMENT is relative to SOURCE_DIR, which it is read from. SHARED_SOURCES is
-the checkout in which the fixture doc.workflows ran the two release workflows
-(tests/doc/workflows.sh); WORK_DIR is this document's own scratch folder.
+WORK_DIR is an empty folder outside the sources, which a tmpfs is mounted
+on for this document's writes. DOCUMENT is relative to SOURCE_DIR, which it is read from and run in: the
+sources whose release trees (build/musl, build/windows) the suite's own two
+release workflows made, and the fixture doc.workflows found current
+(tests/doc/workflows.sh).
 
 Run as root in a mount namespace of its own (unshare -m, as documents.sh does
-it): the document sees SHARED_SOURCES through an overlay whose writes land in
-WORK_DIR, so that it finds the workflows' builds where they were made and
-changes them for itself alone, and the system folders it writes to
-(SYSTEM_FOLDERS) through overlays whose writes land in a tmpfs. Nothing it
-does reaches the machine or another document.
+it): the document sees SOURCE_DIR, and the system folders it writes to
+(SYSTEM_FOLDERS), through overlays whose writes land in a tmpfs of that
+namespace, so that it finds the workflows' builds where they were made and
+changes them for itself alone. Nothing it does reaches the machine, the
+suite's builds or another document. Every upper layer is on that tmpfs, so
+that this works on a root that is itself an overlay (a container's), which
+cannot be an upper layer.
 
 A shell block is a fence whose language is one of SHELLS. A sh block runs
 under sh -e, in the document's folder. A console block is a transcript:
@@ -52,10 +56,11 @@ PLACEHOLDERS = {
 # overlay whose writes go to a tmpfs of this namespace.
 SYSTEM_FOLDERS = ["/usr/local", "/etc", "/opt", "/var/lib", "/var/cache", "/var/log"]
 
-# The two long commands: doc.workflows ran them once in SHARED_SOURCES, and
-# a document that gives one finds its results there, unless it has
-# configured that preset itself since (cmake --preset NAME ...), as signing
-# does: then the command runs.
+# The two long commands: the suite's own workflows ran them once in the
+# sources, and a document that gives one finds its results there. One that
+# has configured that preset itself since (cmake --preset NAME ...), as
+# signing does, runs the workflow's steps but its test step, which is the
+# preset's whole suite, run once a run by the suite itself.
 SHARED = {
     "cmake --workflow --preset musl": "musl",
     "cmake --workflow --preset windows": "windows",
@@ -220,20 +225,19 @@ def console(content):
 
 
 def main():
-    source_dir, document, shared, work = sys.argv[1:5]
-    if not os.path.isdir(os.path.join(shared, "build", "musl")):
-        fail("no workflows were run in " + shared + ": doc.workflows, the fixture of this test, failed")
+    source_dir, document, work = sys.argv[1:4]
+    shared = source_dir
+    for preset in SHARED.values():
+        if not os.path.isdir(os.path.join(shared, "build", preset, "package")):
+            fail("no {} workflow has run in {}: doc.workflows, the fixture of this test, failed".format(preset, shared))
     started = time.monotonic()
 
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    # Mounts made here stay in this namespace, and go with it.
+    # Mounts made here stay in this namespace, and go with it: the tmpfs
+    # that holds every write, mounted on a folder outside the sources.
     run(["mount", "--make-rprivate", "/"])
-    system = os.path.join(work, "system")
-    os.makedirs(system)
-    run(["mount", "-t", "tmpfs", "system", system])
+    run(["mount", "-t", "tmpfs", "document", work])
     for folder in SYSTEM_FOLDERS:
-        overlay(folder, system, folder.strip("/").replace("/", "_"))
+        overlay(folder, work, folder.strip("/").replace("/", "_"))
     overlay(shared, work, "sources")
 
     scratch = os.path.join(work, "scratch")
@@ -310,8 +314,13 @@ def main():
             for command_line in command.splitlines():
                 preset = SHARED.get(command_line.strip())
                 if preset and preset not in configured:
-                    print("{}: {} ran once, in doc.workflows".format(where, command_line.strip()))
+                    print("{}: {} ran once in this run: build/{} is its tree".format(where, command_line.strip(),
+                                                                                   preset))
                     continue
+                if preset:
+                    command_line = "cmake --preset {0} && cmake --build --preset {0} && cpack --preset {0}".format(
+                        preset)
+                    print("{}: its steps but the test step: {}".format(where, command_line))
                 configured.update(CONFIGURES.findall(command_line))
                 kept.append(command_line)
             command = "\n".join(kept)

@@ -2,7 +2,7 @@
 # Runs every shell block of one document as it is written (documents.py),
 # as root in a mount namespace of its own.
 #
-#   documents.sh SOURCE_DIR DOCUMENT SHARED_SOURCES WORK_DIR
+#   documents.sh SOURCE_DIR DOCUMENT
 set -eu
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
@@ -16,4 +16,7 @@ for candidate in python3 /usr/bin/python3; do
   fi
 done
 [ -n "$python" ] || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
-unshare -m "$python" -B "$(dirname "$0")/documents.py" "$@" || exit
+# The document's writes land in a tmpfs mounted on a folder of its own,
+# outside the sources.
+mkdir "$tmp/document" || fail "cannot make $tmp/document"
+unshare -m "$python" -B "$(dirname "$0")/documents.py" "$@" "$tmp/document" || exit

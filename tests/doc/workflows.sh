@@ -1,38 +1,54 @@
 #!/bin/sh
 # The fixture of the document tests: the two release workflows the
-# documents give, run once, as written, in a checkout of the sources that
-# the documents then share (each through an overlay of its own).
+# documents give, musl's and windows', whose trees (build/musl,
+# build/windows in the sources) the documents then share, each through an
+# overlay of its own. tests/run_suite.sh runs those workflows before this
+# build's, and this test takes their trees; a workflow whose archive is
+# missing, or older than a file of the sources, runs here, as a reader runs
+# it (someone running this preset alone). Under tests/run_suite.sh
+# (AVX2CHECK_SUITE_RUN=1) nothing runs again: a tree that is not current
+# means that the run's own workflow failed.
 #
-#   workflows.sh SOURCE_DIR SHARED_SOURCES KERNEL_CACHE
+#   workflows.sh SOURCE_DIR MUSL_ARCHIVE WINDOWS_ARCHIVE
 set -eu
 src=$1
-shared=$2
-kernel_cache=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
-rm -rf "$shared"
-checkout_sources "$src" "$shared" 1700000000
-# The kernel the musl suite boots, fetched once for every build.
-if [ -d "$kernel_cache" ]; then
-  mkdir -p "$shared/build"
-  ln -s "$kernel_cache" "$shared/build/kernel-cache"
-fi
-for preset in musl windows; do
-  (
-    if (cd "$shared" && cmake --workflow --preset "$preset") >"$shared/../workflow-$preset.log" 2>&1; then
-      echo 0 >"$tmp/$preset.status"
-    else
-      echo $? >"$tmp/$preset.status"
-    fi
-  ) &
-done
-wait
-for preset in musl windows; do
-  echo "cmake --workflow --preset $preset: exit status $(cat "$tmp/$preset.status")"
-  [ "$(cat "$tmp/$preset.status")" = 0 ] || {
-    tail -n 60 "$shared/../workflow-$preset.log" >&2
-    fail "cmake --workflow --preset $preset failed in $shared (all of it in $shared/../workflow-$preset.log)"
+# current PRESET ARCHIVE: the archive and its .sha256 are in the preset's
+# package folder, and no file of the sources is newer.
+current() {
+  archive=$src/build/$1/package/$2
+  [ -f "$archive" ] && [ -f "$archive.sha256" ] || return 1
+  if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    newer=$(cd "$src" && git ls-files -z --cached --others --exclude-standard |
+      xargs -0 -r sh -c 'for file do [ -e "$file" ] && [ "$file" -nt "$0" ] && echo "$file"; done' "$archive" | head -n 1)
+  else
+    newer=$(cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o ! -type d -newer "$archive" -print | head -n 1)
+  fi
+  [ -z "$newer" ] || {
+    echo "$1: $newer is newer than build/$1/package/$2"
+    return 1
   }
+}
+
+shift
+for preset in musl windows; do
+  archive=$1
+  shift
+  if current "$preset" "$archive"; then
+    echo "cmake --workflow --preset $preset: its tree is current, build/$preset/package/$archive"
+    continue
+  fi
+  [ "${AVX2CHECK_SUITE_RUN:-}" != 1 ] ||
+    fail "the $preset workflow of this run made no current build/$preset/package/$archive: it failed" \
+      "(tests/run_suite.sh runs it before this preset)"
+  echo "cmake --workflow --preset $preset: running it in $src"
+  log=$src/build/$preset-workflow.log
+  mkdir -p "$src/build"
+  (cd "$src" && cmake --workflow --preset "$preset") >"$log" 2>&1 || {
+    tail -n 60 "$log" >&2
+    fail "cmake --workflow --preset $preset failed in $src (all of it in $log)"
+  }
+  current "$preset" "$archive" || fail "cmake --workflow --preset $preset made no build/$preset/package/$archive"
 done
-ls "$shared/build/musl/package" "$shared/build/windows/package"

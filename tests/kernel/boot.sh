@@ -12,6 +12,8 @@
 #                   instruction still reports AVX: false
 #   noxsave         the kernel does not enable XSAVE, OSXSAVE reads clear
 #                   and XGETBV would fault: false, and no fault
+#   fetch           no boot: the kernel is fetched into KERNEL_CACHE, once
+#                   a run before the boots (TOOL is not read)
 #
 # The kernel is the package linux-image-amd64 depends on, fetched with
 # apt-get download and unpacked (never installed) into KERNEL_CACHE, once
@@ -40,6 +42,7 @@ case $boot in
   plain) append='' verdict=true ;;
   clearcpuid_avx) append=clearcpuid=avx verdict=false ;;
   noxsave) append=noxsave verdict=false ;;
+  fetch) ;;
   *) fail "unknown boot $boot" ;;
 esac
 
@@ -88,6 +91,10 @@ case $? in
   77) skip "apt-get download $package did not succeed" ;;
   *) fail "could not fetch and unpack $package into $cache" ;;
 esac
+if [ "$boot" = fetch ]; then
+  echo "kernel image: $kernel"
+  exit 0
+fi
 
 # The initramfs: the tool as /init and, for a dynamic build, its program
 # interpreter and every shared library it needs, directly or through

@@ -1,7 +1,8 @@
 # add_avx2check_test: the one way a test joins the suite.
 #
 #   add_avx2check_test(NAME folder.name COMMAND command args...
-#                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD]
+#                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [ONCE]
+#                      [SCRATCH_BUILD name] [USES_BUILD name...] [LOCKS resource...]
 #                      [FIXTURES_SETUP fixture...] [FIXTURES_REQUIRED fixture...])
 #   add_avx2check_test(NAME folder GTEST target)
 #   add_avx2check_test(NAME folder.name COMMAND ... WINE_SERVER up|down)
@@ -24,6 +25,18 @@
 #   says RUNS_WINE; then every other test of its folder is held too;
 # - INSTALLS_BUILD: the lock install_manifest, for the tests that install this
 #   build (cmake --install, cpack) and so rewrite its install_manifest.txt;
+# - SCRATCH_BUILD name: the test makes the scratch build NAME, once a run, in
+#   the folder that avx2check_scratch_dir(name var) names (under this build's
+#   scratch/), and every test that says USES_BUILD name runs after it and
+#   finds it there (CTest's fixture scratch.NAME); ctest -R on a test that
+#   uses one runs its maker too. A maker that fails leaves its users not run;
+# - LOCKS: CTest's resource locks, for what tests share that a fixture does
+#   not hand over (a port, a cache folder): no two tests holding one run at
+#   once;
+# - ONCE: the test is registered only in the build that runs the suite's
+#   tests once a run (AVX2CHECK_ONCE_TESTS, the default preset): those that
+#   do not depend on the preset's build (the Debian packages, the benchmark,
+#   the documents);
 # - FIXTURES_SETUP, FIXTURES_REQUIRED: CTest fixtures of the test's own,
 #   beside the wine fixture: a test that makes what others use, once, and
 #   the tests that use it.
@@ -38,13 +51,17 @@
 # folder.Suite.Test, found when CTest starts. WINE_SERVER marks the fixture's
 # own two tests.
 function(add_avx2check_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW" "NAME;GTEST;WINE_SERVER"
-                        "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW;ONCE" "NAME;GTEST;WINE_SERVER;SCRATCH_BUILD"
+                        "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;USES_BUILD;LOCKS")
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR (NOT arg_COMMAND AND NOT arg_GTEST))
     message(FATAL_ERROR "usage: add_avx2check_test(NAME name COMMAND command... | GTEST target"
-                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [ROW] [WINE_SERVER up|down]"
+                        " [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [ROW] [ONCE] [WINE_SERVER up|down]"
+                        " [SCRATCH_BUILD name] [USES_BUILD name...] [LOCKS resource...]"
                         " [FIXTURES_SETUP fixture...]"
                         " [FIXTURES_REQUIRED fixture...])")
+  endif()
+  if(arg_ONCE AND NOT AVX2CHECK_ONCE_TESTS)
+    return()
   endif()
 
   if(arg_GTEST AND arg_LABELS)
@@ -62,9 +79,24 @@ function(add_avx2check_test)
     endif()
   endif()
   set(properties SKIP_RETURN_CODE 77)
-  if((arg_FIXTURES_SETUP OR arg_FIXTURES_REQUIRED) AND (arg_GTEST OR arg_WINE_SERVER))
-    message(FATAL_ERROR "add_avx2check_test: FIXTURES_SETUP and FIXTURES_REQUIRED are for a COMMAND's test")
+  if((arg_FIXTURES_SETUP OR arg_FIXTURES_REQUIRED OR arg_SCRATCH_BUILD OR arg_USES_BUILD) AND (arg_GTEST OR arg_WINE_SERVER))
+    message(FATAL_ERROR "add_avx2check_test: FIXTURES_SETUP, FIXTURES_REQUIRED, SCRATCH_BUILD and USES_BUILD are for a"
+                        " COMMAND's test")
   endif()
+  set(fixtures_setup ${arg_FIXTURES_SETUP})
+  set(fixtures_required ${arg_FIXTURES_REQUIRED})
+  if(arg_SCRATCH_BUILD)
+    get_property(maker GLOBAL PROPERTY AVX2CHECK_SCRATCH_${arg_SCRATCH_BUILD}_MAKER)
+    if(maker)
+      message(FATAL_ERROR "test ${arg_NAME}: the scratch build ${arg_SCRATCH_BUILD} is made by ${maker} already")
+    endif()
+    set_property(GLOBAL PROPERTY AVX2CHECK_SCRATCH_${arg_SCRATCH_BUILD}_MAKER ${arg_NAME})
+    list(APPEND fixtures_setup scratch.${arg_SCRATCH_BUILD})
+  endif()
+  foreach(build IN LISTS arg_USES_BUILD)
+    list(APPEND fixtures_required scratch.${build})
+    set_property(GLOBAL APPEND PROPERTY AVX2CHECK_SCRATCH_USERS "${arg_NAME}:${build}")
+  endforeach()
 
   if(AVX2CHECK_WINE_RUNNER)
     if(arg_WINE_SERVER STREQUAL "up")
@@ -86,8 +118,12 @@ function(add_avx2check_test)
       endif()
     endif()
   endif()
+  set(locks ${arg_LOCKS})
   if(arg_INSTALLS_BUILD)
-    list(APPEND properties RESOURCE_LOCK install_manifest)
+    list(APPEND locks install_manifest)
+  endif()
+  if(locks)
+    list(APPEND properties RESOURCE_LOCK "${locks}")
   endif()
 
   if(arg_GTEST)
@@ -101,9 +137,32 @@ function(add_avx2check_test)
     add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
     set_tests_properties(${arg_NAME} PROPERTIES ${properties})
     set_property(TEST ${arg_NAME} PROPERTY LABELS ${labels})
-    set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_SETUP ${arg_FIXTURES_SETUP})
-    set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})
+    set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_SETUP ${fixtures_setup})
+    set_property(TEST ${arg_NAME} APPEND PROPERTY FIXTURES_REQUIRED ${fixtures_required})
   endif()
+endfunction()
+
+# avx2check_scratch_dir(NAME VAR): VAR is the folder of the scratch build
+# NAME, which the test that says SCRATCH_BUILD NAME makes and those that say
+# USES_BUILD NAME read; the maker is handed it as an argument, as its users.
+function(avx2check_scratch_dir name var)
+  set(${var} ${PROJECT_BINARY_DIR}/scratch/${name} PARENT_SCOPE)
+endfunction()
+
+# At the end of the suite's configuring: every scratch build a test uses has
+# its maker in this build.
+function(avx2check_check_scratch_builds)
+  get_property(users GLOBAL PROPERTY AVX2CHECK_SCRATCH_USERS)
+  foreach(user IN LISTS users)
+    string(REGEX REPLACE "^(.*):([^:]*)$" "\\1;\\2" user "${user}")
+    list(GET user 0 test)
+    list(GET user 1 build)
+    get_property(maker GLOBAL PROPERTY AVX2CHECK_SCRATCH_${build}_MAKER)
+    if(NOT maker)
+      message(FATAL_ERROR "test ${test} uses the scratch build ${build}, which no test of this build makes"
+                          " (SCRATCH_BUILD ${build})")
+    endif()
+  endforeach()
 endfunction()
 
 # At the end of a folder with a test that runs Wine: the tests registered

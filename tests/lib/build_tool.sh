@@ -1,6 +1,7 @@
 #!/bin/sh
-# Configures avx2check from SOURCE_DIR into BUILD_DIR with its tests off and
-# builds the tool; on failure shows what CMake said.
+# Configures avx2check from SOURCE_DIR into BUILD_DIR (made afresh) with its
+# tests off and builds the tool; on failure shows what CMake said. Also the
+# maker of the scratch builds that are a plain build of the tool.
 #
 #   build_tool.sh SOURCE_DIR BUILD_DIR CMAKE_ARGS...
 set -eu
@@ -8,6 +9,8 @@ src=$1
 build=$2
 shift 2
 log=$build.log
+rm -rf "$build"
+mkdir -p "$(dirname "$build")"
 cmake -S "$src" -B "$build" "$@" -DAVX2CHECK_BUILD_TESTS=OFF >"$log" 2>&1 &&
   cmake --build "$build" --target avx2check >>"$log" 2>&1 || {
   cat "$log" >&2

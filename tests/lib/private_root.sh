@@ -91,5 +91,7 @@ hold_private_root() {
 }
 
 in_held_root() {
-  nsenter -t "$held_root" -m --wd="$PWD" "$@"
+  # -r: the held process's root, which in a chroot is the chroot, not the
+  # machine's.
+  nsenter -t "$held_root" -m -r --wd="$PWD" "$@"
 }

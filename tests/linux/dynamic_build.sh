@@ -1,25 +1,24 @@
 #!/bin/sh
-# Builds avx2check with AVX2CHECK_STATIC=OFF in a scratch folder, then
-# inspects it, checks its output like the default build's, that the loader
+# Inspects avx2check built with AVX2CHECK_STATIC=OFF (the scratch build
+# linux.build_dynamic makes), checks its output like the default build's, that the loader
 # made its RELRO pages read-only, and that it opens and reads no file beyond
 # the libraries the loader maps.
 #
-#   dynamic_build.sh SOURCE_DIR READELF CONFIG CMAKE_ARGS...
+#   dynamic_build.sh TOOL READELF CONFIG
 #
-# CONFIG is the build type CMAKE_ARGS give, whose rule on symbol tables the
-# build must keep.
+# CONFIG is the build type TOOL was built with, whose rule on symbol tables
+# the build must keep.
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (no gdb or strace).
 set -eu
-src=$1
+tool=$1
 readelf=$2
 config=$3
-shift 3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DAVX2CHECK_STATIC=OFF
-sh "$here/../lib/elf_header.sh" "$readelf" "$tmp/build/avx2check" dynamic "$config"
-sh "$here/../lib/program_case.sh" output "$tmp/build/avx2check"
-sh "$here/relro_at_run_time.sh" "$readelf" "$tmp/build/avx2check" read-only
-sh "$here/no_files_read.sh" "$readelf" "$tmp/build/avx2check"
+[ -x "$tool" ] || fail "no dynamic build at $tool: linux.build_dynamic, which makes it, failed"
+sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic "$config"
+sh "$here/../lib/program_case.sh" output "$tool"
+sh "$here/relro_at_run_time.sh" "$readelf" "$tool" read-only
+sh "$here/no_files_read.sh" "$readelf" "$tool"
