@@ -1,20 +1,17 @@
 #!/bin/sh
-# Builds avx2check a second time, from a copy of the sources in another
-# folder into another build folder, and compares it byte for byte with the
-# executable the suite tested.
+# Compares the executable the suite tested byte for byte with the one that a
+# second build of the same sources made, from a checkout in another folder,
+# under another umask and time zone, into another build folder
+# (package.second_checkout's).
 #
-#   reproducible.sh SOURCE_DIR BUILT_EXECUTABLE CMAKE_ARGS...
+#   reproducible.sh BUILT_EXECUTABLE SECOND_BUILD_DIR
 set -eu
-src=$1
-built=$2
-shift 2
+built=$1
+other=$2
 
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-copy=$tmp/elsewhere/a-much-longer-folder-name-than-the-first/avx2check
-copy_sources "$src" "$copy"
-
-sh "$(dirname "$0")/../lib/build_tool.sh" "$copy" "$tmp/other-build" "$@"
-second=$(find "$tmp/other-build" -maxdepth 1 -name "$(basename "$built")")
+second=$(find "$other" -maxdepth 1 -name "$(basename "$built")")
+[ -n "$second" ] || fail "no $(basename "$built") in $other: package.second_checkout, which builds it, failed"
 sha256sum "$built" "$second"
 cmp "$built" "$second" || fail "two builds of the same sources differ"

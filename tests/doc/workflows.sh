@@ -16,18 +16,19 @@ src=$1
 . "$(dirname "$0")/../lib/common.sh"
 
 # current PRESET ARCHIVE: the archive and its .sha256 are in the preset's
-# package folder, and no file of the sources is newer.
+# package folder, and no file of the sources is newer than the .sha256,
+# written last (an archive made again with the same bytes keeps its time).
 current() {
-  archive=$src/build/$1/package/$2
-  [ -f "$archive" ] && [ -f "$archive.sha256" ] || return 1
+  made=$src/build/$1/package/$2
+  [ -f "$made" ] && [ -f "$made.sha256" ] || return 1
   if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
     newer=$(cd "$src" && git ls-files -z --cached --others --exclude-standard |
-      xargs -0 -r sh -c 'for file do [ -e "$file" ] && [ "$file" -nt "$0" ] && echo "$file"; done' "$archive" | head -n 1)
+      xargs -0 -r sh -c 'for file do [ -e "$file" ] && [ "$file" -nt "$0" ] && echo "$file"; done' "$made.sha256" | head -n 1)
   else
-    newer=$(cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o ! -type d -newer "$archive" -print | head -n 1)
+    newer=$(cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o ! -type d -newer "$made.sha256" -print | head -n 1)
   fi
   [ -z "$newer" ] || {
-    echo "$1: $newer is newer than build/$1/package/$2"
+    echo "$1: $newer is newer than build/$1/package/$2.sha256"
     return 1
   }
 }
