@@ -2,7 +2,8 @@
 # The Debian packages, built once a run from a copy of the sources as a
 # packager builds them, for the debian tests that check them (package,
 # reproducible, autopkgtest): the .changes, the source package and the .deb
-# files land in OUT, the log in OUT/avx2check.log. They are built as a
+# files land in OUT (a path with no space, which dpkg maps out of the
+# packages only then), the log in OUT/avx2check.log. They are built as a
 # distribution for x86-64-v3 would build them (DEB_CXXFLAGS_APPEND=
 # -march=x86-64-v3), which debian.package checks comes out plain x86-64.
 #
@@ -16,6 +17,9 @@ here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools dpkg-buildpackage dpkg-deb dh
+case $out in
+  *[!-+:.0-9a-zA-Z~/_]*) fail "$out has a character that keeps dpkg from mapping the build path out of the packages" ;;
+esac
 rm -rf "$out"
 copy_sources "$src" "$out/avx2check"
 DEB_CXXFLAGS_APPEND=-march=x86-64-v3 build_packages "$out/avx2check"
