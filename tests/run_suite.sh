@@ -24,8 +24,8 @@ if [ "${CI:-}" = true ]; then
       exit 1
       ;;
   esac
-  machine_root=$(stat -L -c %d:%i /proc/1/root/. 2>/dev/null) || machine_root=$(stat -c %d:%i /)
-  if [ "$(stat -c %d:%i /)" != "$machine_root" ]; then
+  # A chroot's root is no mount of its own: no mount shows it as "/".
+  if ! awk '$5 == "/" { root = 1 } END { exit !root }' /proc/self/mountinfo 2>/dev/null; then
     echo "FAIL: the suite runs on a machine's or container's own root, not in a chroot:" \
       "the fleet tests' mount namespaces (unshare -m, nsenter) need one" >&2
     exit 1
