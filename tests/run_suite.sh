@@ -3,13 +3,17 @@
 # installs the Debian packages the tests need when any is missing, then
 # configures, builds, tests and packages every preset from scratch.
 #
+# Every preset runs, whichever fails: a failure in the first must not hide
+# the other three. At the end one line a preset says how it went, and the
+# exit status is non-zero when any preset failed.
+#
 # The release presets go first: the default preset's document tests read the
 # release trees their workflows made (build/musl, build/windows) rather than
 # running them again. Each preset builds and runs as many tests at once as
 # the machine has cores, unless CMAKE_BUILD_PARALLEL_LEVEL and
 # CTEST_PARALLEL_LEVEL say otherwise.
-set -eu
-cd "$(dirname "$0")/.."
+set -u
+cd "$(dirname "$0")/.." || exit 1
 
 # What the suite needs of the machine, told at once rather than by a test
 # half an hour in: under CI=true, a checkout whose path has a space (every
@@ -33,7 +37,10 @@ if [ "${CI:-}" = true ]; then
 fi
 
 # shellcheck disable=SC2046
-sh tests/lib/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt)
+sh tests/lib/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt) || {
+  echo "run_suite.sh: the Debian packages the suite needs could not be installed" >&2
+  exit 1
+}
 
 cores=$(nproc 2>/dev/null || echo 2)
 CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$cores}
@@ -42,6 +49,22 @@ CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$cores}
 AVX2CHECK_SUITE_RUN=1
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL AVX2CHECK_SUITE_RUN
 
-for preset in musl windows default clang; do
-  cmake --workflow --preset "$preset" --fresh
+presets="musl windows default clang"
+report=
+failed=0
+for preset in $presets; do
+  started=$(date +%s)
+  if cmake --workflow --preset "$preset" --fresh; then
+    result=passed
+  else
+    result="FAILED (exit status $?)"
+    failed=1
+  fi
+  report="$report$(printf '%-8s %s in %s s' "$preset" "$result" $(($(date +%s) - started)))
+"
 done
+
+echo
+echo "The suite, preset by preset:"
+printf '%s' "$report"
+exit $failed
