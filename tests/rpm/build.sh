@@ -9,7 +9,10 @@
 #   binary package is made;
 # - the packaged tool is the static executable of the Linux release: no
 #   program interpreter, no shared library;
-# - the spec's %check ran the tool.
+# - the spec's %check ran the tool;
+# - each package's build host is "reproducible", its build time and the
+#   latest time of its files the date of the spec's last %changelog entry
+#   (midnight, UTC), as doc/platforms.md says.
 #
 #   build.sh SOURCE_DIR BUILT PROJECT_VERSION
 set -eu
@@ -71,5 +74,18 @@ if grep -q ' INTERP ' "$tmp/segments" || grep -q '(NEEDED)' "$tmp/dynamic"; then
   grep -e INTERP -e NEEDED "$tmp/segments" "$tmp/dynamic" >&2
   fail_later "the packaged /usr/bin/avx2check is not static: it has a program interpreter or needs a library"
 fi
+
+# The time and the host that make two builds the same.
+changelog=$(sed -n '/^%changelog/,$ s/^\* \([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9]* [0-9]*\) .*/\1/p' \
+  "$src/packaging/rpm/avx2check.spec" | head -n 1)
+epoch=$(date -u -d "$changelog 00:00:00" +%s) || fail "the spec's last %changelog entry has no date: $changelog"
+for file in "$built"/RPMS/x86_64/*.rpm; do
+  said=$(rpm -qp --qf '%{BUILDHOST} %{BUILDTIME}' "$file")
+  latest=$(rpm -qp --qf '[%{FILEMTIMES}\n]' "$file" | sort -n | tail -n 1)
+  echo "$(basename "$file"): built on $said, latest file time $latest"
+  [ "$said" = "reproducible $epoch" ] ||
+    fail_later "$(basename "$file") was built on $said, not on reproducible at $epoch ($changelog)"
+  [ "$latest" -le "$epoch" ] || fail_later "$(basename "$file") holds a file later than $epoch ($changelog): $latest"
+done
 ls -l "$built/RPMS/x86_64" "$built/SRPMS"
 exit $status
