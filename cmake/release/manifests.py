@@ -73,6 +73,8 @@ def main(zip_path, folder, download, tools):
     for executable in executables:
         if "{}/{}".format(top, executable) not in names:
             fail("{} holds no {}/{}".format(zip_name, top, executable))
+    if not re.match(r"^https?://[^\s/]+(/\S*)?$", download):
+        fail("the download location {!r} (AVX2CHECK_DOWNLOAD_URL) is not an http or https URL".format(download))
     download = download.rstrip("/")
     url = "{}/v{}/{}".format(download, version, zip_name)
     heading = "# Made from {} by the release (cmake/release/manifests.py).\n".format(zip_name)
