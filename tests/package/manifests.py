@@ -2,12 +2,13 @@
 writes beside its ZIP, against what the two formats document and against
 the ZIP itself; and proves the check on a table of broken manifests.
 
-    manifests.py check FOLDER ZIP DOWNLOAD TOOL...
-    manifests.py broken FOLDER ZIP DOWNLOAD TOOL...
+    manifests.py check FOLDER ZIP DOWNLOAD
+    manifests.py broken FOLDER ZIP DOWNLOAD
 
 FOLDER is the package folder (FOLDER/winget/, FOLDER/scoop/avx2check.json);
-DOWNLOAD the location the build was configured with; each TOOL an
-executable both manifests must put on PATH. "check" fails, naming every
+DOWNLOAD the location the build was configured with. Every executable of
+the ZIP's bin/ folder is a command both manifests must put on PATH, under
+its own name. "check" fails, naming every
 fault, unless the manifests are right; "broken" copies them, breaks each
 copy one way (BROKEN, below) and fails unless "check" finds exactly that
 fault in every copy.
@@ -361,15 +362,20 @@ def zip_of(path):
         release = archive.read(top + "/RELEASE").decode("utf-8")
     version = re.search(r"^avx2check (\S+)$", release, re.MULTILINE).group(1)
     date = re.search(r"^time [0-9]+ \(([0-9-]{10})T", release, re.MULTILINE).group(1)
-    return {"name": name, "top": top, "sha256": sha256, "entries": entries, "version": version, "date": date}
+    tools = sorted(re.sub(r"\.exe$", "", entry[len(top) + 5:]) for entry in entries
+                   if re.match(re.escape(top) + r"/bin/[^/]+\.exe$", entry))
+    return {"name": name, "top": top, "sha256": sha256, "entries": entries, "version": version, "date": date,
+            "tools": tools}
 
 
-def check(folder, zip_path, download, tools):
+def check(folder, zip_path, download):
     faults = []
     info = zip_of(zip_path)
+    if not info["tools"]:
+        faults.append("{} holds no bin/*.exe".format(info["name"]))
     for part in (check_winget, check_scoop):
         try:
-            part(faults, folder, info, download, tools)
+            part(faults, folder, info, download, info["tools"])
         except OSError as error:
             faults.append(str(error))
     return faults
@@ -420,7 +426,7 @@ BROKEN = [
 ]
 
 
-def broken(folder, zip_path, download, tools):
+def broken(folder, zip_path, download):
     info = zip_of(zip_path)
     info["other"] = hashlib.sha256(open(zip_path + ".sha256", "rb").read()).hexdigest()
     identifier = [name for name in os.listdir(os.path.join(folder, "winget")) if name.count(".") == 2][0][:-len(".yaml")]
@@ -448,7 +454,7 @@ def broken(folder, zip_path, download, tools):
                 content = yaml.safe_dump(data, sort_keys=False)
             with open(target, "w", encoding="utf-8") as manifest:
                 manifest.write(content)
-            found = check(copied, zip_path, download, tools)
+            found = check(copied, zip_path, download)
         named = [fault for fault in found if words in fault]
         print("{}: {}".format(name, named[0] if named else "NOT FOUND; found: {}".format(found or "nothing")))
         if not named:
@@ -457,11 +463,11 @@ def broken(folder, zip_path, download, tools):
 
 
 def main():
-    if len(sys.argv) < 6 or sys.argv[1] not in ("check", "broken"):
+    if len(sys.argv) != 5 or sys.argv[1] not in ("check", "broken"):
         print(__doc__, file=sys.stderr)
         sys.exit(2)
-    mode, folder, zip_path, download, tools = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
-    faults = (check if mode == "check" else broken)(folder, zip_path, download, tools)
+    mode, folder, zip_path, download = sys.argv[1:]
+    faults = (check if mode == "check" else broken)(folder, zip_path, download)
     for fault in faults:
         print("FAIL: " + fault, file=sys.stderr)
     sys.exit(1 if faults else 0)

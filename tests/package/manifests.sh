@@ -2,16 +2,15 @@
 # The winget and Scoop manifests that packing the Windows release writes
 # beside its ZIP: packs the release with CPack into a scratch folder, shows
 # the manifests, and checks them with manifests.py against the formats'
-# documented fields and against the ZIP (its SHA-256, the executables'
-# path in it, its version and date); then proves that check on a table of
+# documented fields and against the ZIP (its SHA-256, the paths of the
+# executables of its bin/, each a command, its version and date); then proves that check on a table of
 # broken manifests, each of which it must refuse, naming the fault.
 #
-#   manifests.sh BUILD_DIR ARCHIVE_NAME DOWNLOAD_URL TOOL...
+#   manifests.sh BUILD_DIR ARCHIVE_NAME DOWNLOAD_URL
 set -eu
 build=$1
 name=$2
 download=$3
-shift 3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
@@ -30,7 +29,7 @@ for manifest in "$out"/winget/* "$out"/scoop/*; do
   cat "$manifest"
 done
 echo "---"
-python3 "$here/manifests.py" check "$out" "$out/$name" "$download" "$@" || fail "the manifests are not right"
+python3 "$here/manifests.py" check "$out" "$out/$name" "$download" || fail "the manifests are not right"
 echo "the broken manifests:"
-python3 "$here/manifests.py" broken "$out" "$out/$name" "$download" "$@" || fail "the check lets a broken manifest through"
+python3 "$here/manifests.py" broken "$out" "$out/$name" "$download" || fail "the check lets a broken manifest through"
 
