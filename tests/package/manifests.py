@@ -97,6 +97,11 @@ def identifier_file(folder, identifier, kind):
     return os.path.join(folder, "winget", names[kind].format(identifier))
 
 
+def published_url(download, zip_info):
+    """Where the ZIP is published: DOWNLOAD/v<version>/<name>."""
+    return "{}/v{}/{}".format(download.rstrip("/"), zip_info["version"], zip_info["name"])
+
+
 def keys(faults, where, data, required, allowed):
     if not isinstance(data, dict):
         faults.append("{}: not a mapping".format(where))
@@ -207,7 +212,7 @@ def check_winget(faults, folder, zip_info, download, tools):
         sha256 = text(faults, here, merged, "InstallerSha256", SHA256)
         if sha256 is not None and SHA256.match(sha256) and sha256.lower() != zip_info["sha256"]:
             faults.append("{}: InstallerSha256 {} is not the ZIP's, {}".format(here, sha256, zip_info["sha256"]))
-        expected_url = "{}/v{}/{}".format(download.rstrip("/"), zip_info["version"], zip_info["name"])
+        expected_url = published_url(download, zip_info)
         if url is not None and url != expected_url:
             faults.append("{}: InstallerUrl {} is not where the ZIP is published, {}".format(here, url, expected_url))
         if kind != "zip":
@@ -255,6 +260,17 @@ def scoop_hash(faults, where, value):
     return algorithm, digest.lower()
 
 
+def scoop_architectures(faults, where, blocks):
+    """(name, block, where it is) of each of BLOCKS, an architecture's
+    name and what it holds, whose name Scoop knows and whose keys hold."""
+    for name, block in blocks.items():
+        here = "{}.{}".format(where, name)
+        if name not in SCOOP_ARCHITECTURES:
+            faults.append("{}: {} is not one of {}".format(here, name, ", ".join(SCOOP_ARCHITECTURES)))
+        elif keys(faults, here, block, ["url", "hash"], SCOOP_ARCHITECTURE_KEYS):
+            yield name, block, here
+
+
 def check_scoop(faults, folder, zip_info, download, tools):
     path = os.path.join(folder, "scoop", "avx2check.json")
     where = "scoop avx2check.json"
@@ -287,15 +303,9 @@ def check_scoop(faults, folder, zip_info, download, tools):
     if not isinstance(architectures, dict) or "64bit" not in architectures:
         faults.append("{}: architecture has no 64bit".format(where))
         architectures = architectures if isinstance(architectures, dict) else {}
-    for name, block in architectures.items():
-        here = "{}: architecture.{}".format(where, name)
-        if name not in SCOOP_ARCHITECTURES:
-            faults.append("{}: {} is not one of {}".format(here, name, ", ".join(SCOOP_ARCHITECTURES)))
-            continue
-        if not keys(faults, here, block, ["url", "hash"], SCOOP_ARCHITECTURE_KEYS):
-            continue
+    for name, block, here in scoop_architectures(faults, where + ": architecture", architectures):
         url = block.get("url")
-        expected_url = "{}/v{}/{}".format(download.rstrip("/"), zip_info["version"], zip_info["name"])
+        expected_url = published_url(download, zip_info)
         if url != expected_url:
             faults.append("{}: url {} is not where the ZIP is published, {}".format(here, url, expected_url))
         digest = scoop_hash(faults, here, block.get("hash"))
@@ -334,13 +344,8 @@ def check_scoop(faults, folder, zip_info, download, tools):
     autoupdate = data.get("autoupdate")
     if not keys(faults, where + ": autoupdate", autoupdate, ["architecture"], AUTOUPDATE_KEYS):
         return
-    for name, block in (autoupdate.get("architecture") or {}).items():
-        here = "{}: autoupdate.architecture.{}".format(where, name)
-        if name not in SCOOP_ARCHITECTURES:
-            faults.append("{}: {} is not one of {}".format(here, name, ", ".join(SCOOP_ARCHITECTURES)))
-            continue
-        if not keys(faults, here, block, ["url", "hash"], SCOOP_ARCHITECTURE_KEYS):
-            continue
+    for name, block, here in scoop_architectures(faults, where + ": autoupdate.architecture",
+                                                 autoupdate.get("architecture") or {}):
         now = {key: str(block.get(key, "")).replace("$version", zip_info["version"]) for key in ("url", "extract_dir")}
         if "$version" not in str(block.get("url")) or now["url"] != architectures.get(name, {}).get("url"):
             faults.append("{}: url {} is not this release's url with $version for its version".format(here, block.get("url")))

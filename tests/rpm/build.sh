@@ -24,6 +24,8 @@ here=$(dirname "$0")
 . "$here/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/rpms.sh
 . "$here/rpms.sh"
+# shellcheck source=SCRIPTDIR/../lib/documented_files.sh
+. "$here/../lib/documented_files.sh"
 require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools
 [ -e /usr/lib/x86_64-linux-musl/libc.a ] || skip "musl's C library is not installed (Debian: musl-dev)"
 
@@ -39,12 +41,7 @@ build_rpms "$archive" "$built"
 grep -q '^Executing(%check)' "$built.log" || fail_later "rpmbuild ran no %check"
 
 # The documented lists: "package:" lines, each followed by its files.
-awk '/^## / { section = ($0 == "## RPM packages") }
-     section && /^```text$/ && !done { block = 1; next }
-     block && /^```$/ { block = 0; done = 1 }
-     block' "$src/doc/platforms.md" >"$tmp/documented"
-grep -q '^[a-z0-9.+-]*:$' "$tmp/documented" || fail "doc/platforms.md's RPM section lists no package"
-packages=$(sed -n 's/^\([a-z0-9.+-]*\):$/\1/p' "$tmp/documented")
+packages=$(documented_packages "$src/doc/platforms.md" "RPM packages")
 made=$(cd "$built/RPMS/x86_64" && ls) || fail "rpmbuild made no binary package"
 expected=$(for package in $packages; do echo "$package-$version-1.x86_64.rpm"; done | sort)
 echo "packages made:" $made
@@ -52,15 +49,8 @@ echo "packages made:" $made
 for package in $packages; do
   file=$built/RPMS/x86_64/$package-$version-1.x86_64.rpm
   [ -f "$file" ] || continue
-  awk -v p="$package:" '/^[^ ]/ { mine = ($0 == p); next } mine { sub(/^ +/, ""); print }' \
-    "$tmp/documented" | sort >"$tmp/$package.expected"
   rpm_files "$file" >"$tmp/$package.files"
-  if cmp -s "$tmp/$package.expected" "$tmp/$package.files"; then
-    echo "$package: $(wc -l <"$tmp/$package.files") files, as documented"
-  else
-    diff "$tmp/$package.expected" "$tmp/$package.files" >&2 || true
-    fail_later "$package's files are not those doc/platforms.md lists (< documented, > in the package)"
-  fi
+  compare_files "$package" "$tmp/$package.files"
 done
 
 # The tool as packaged: a static executable, no interpreter, no library.
