@@ -6,9 +6,11 @@
 #
 # Reads: avx2check_documents and avx2check_shipped_readme (install.cmake), PROJECT_NAME and
 # PROJECT_VERSION, the AVX2CHECK_SIGN_* options (through
-# cmake/release/signing.cmake), a Python 3.7 or later.
+# cmake/release/signing.cmake), AVX2CHECK_DOWNLOAD_URL, a Python 3.7 or later.
 # Sets: the CPACK_* variables, CPACK_AVX2CHECK_PYTHON for
-# cmake/release/archive.cmake; writes archive_top/ into PROJECT_BINARY_DIR,
+# cmake/release/archive.cmake and manifests.cmake, CPACK_AVX2CHECK_TOOLS and
+# CPACK_AVX2CHECK_DOWNLOAD_URL (from AVX2CHECK_DOWNLOAD_URL) for
+# manifests.cmake; writes archive_top/ into PROJECT_BINARY_DIR,
 # and includes CPack, which writes CPackConfig.cmake and
 # CPackSourceConfig.cmake.
 #
@@ -47,6 +49,14 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/stamp.cmake)
 # Signing, when asked for: Authenticode for avx2check.exe, OpenPGP for the
 # archives. Without its options nothing here changes a byte of the release.
 include(${PROJECT_SOURCE_DIR}/cmake/release/signing.cmake)
+# The Windows release's winget and Scoop manifests, beside the ZIP, from the
+# ZIP that was just made (after signing): the executables they put on PATH,
+# from bin/, and where the release's files are published.
+if(WIN32)
+  set(CPACK_AVX2CHECK_TOOLS avx2check)
+  set(CPACK_AVX2CHECK_DOWNLOAD_URL "${AVX2CHECK_DOWNLOAD_URL}")
+  list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/manifests.cmake)
+endif()
 # A SHA-256 file beside each archive, for sha256sum -c.
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 # No CPack source package (cmake/release/cpack_project.cmake refuses it): the

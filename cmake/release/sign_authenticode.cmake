@@ -56,6 +56,8 @@ execute_process(COMMAND "${CPACK_AVX2CHECK_OSSLSIGNCODE}" sign ${key_args} -h sh
 if(failed OR NOT EXISTS "${signed}")
   set(earlier "${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}.zip")
   file(REMOVE "${signed}" "${earlier}" "${earlier}.sha256" "${earlier}.asc")
+  # and the winget and Scoop manifests of that ZIP (manifests.cmake)
+  file(REMOVE_RECURSE "${CPACK_PACKAGE_DIRECTORY}/winget" "${CPACK_PACKAGE_DIRECTORY}/scoop")
   message(FATAL_ERROR "signing failed: osslsigncode could not sign avx2check.exe with ${key_name} "
                       "(a wrong password, an unreadable key, or a key that does not match the certificate?); "
                       "no archive is made. osslsigncode said:\n${said}")

@@ -28,6 +28,8 @@ here=$(dirname "$0")
 . "$here/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/vex_lines.sh
 . "$here/../lib/vex_lines.sh"
+# shellcheck source=SCRIPTDIR/../lib/documented_files.sh
+. "$here/../lib/documented_files.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools dpkg-deb lintian
@@ -46,28 +48,16 @@ if [ -s "$tmp/findings" ] || [ -n "${lintian_status:-}" ]; then
 fi
 
 # The documented lists: "package:" lines, each followed by its files.
-awk '/^## / { section = ($0 == "## Debian packages") }
-     section && /^```text$/ && !done { block = 1; next }
-     block && /^```$/ { block = 0; done = 1 }
-     block' "$src/doc/platforms.md" >"$tmp/documented"
-grep -q '^[a-z0-9.+-]*:$' "$tmp/documented" || fail "doc/platforms.md's Debian section lists no package"
-packages=$(sed -n 's/^\([a-z0-9.+-]*\):$/\1/p' "$tmp/documented")
+packages=$(documented_packages "$src/doc/platforms.md" "Debian packages")
 made=$(find "$out" -maxdepth 1 -name '*.deb' -exec basename {} \; | sed 's/_.*//' | sort | tr '\n' ' ' | sed 's/ $//')
 expected=$(printf '%s\n' $packages avx2check-dbgsym | sort | tr '\n' ' ' | sed 's/ $//')
 echo "packages made: $made"
 [ "$made" = "$expected" ] || fail_later "the packages made are $made, expected $expected"
 for package in $packages; do
-  awk -v p="$package:" '/^[^ ]/ { mine = ($0 == p); next } mine { sub(/^ +/, ""); print }' \
-    "$tmp/documented" | sort >"$tmp/$package.expected"
   deb=$(find "$out" -maxdepth 1 -name "${package}_*.deb")
   [ -n "$deb" ] || continue
   dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort >"$tmp/$package.files"
-  if cmp -s "$tmp/$package.expected" "$tmp/$package.files"; then
-    echo "$package: $(wc -l <"$tmp/$package.files") files, as documented"
-  else
-    diff "$tmp/$package.expected" "$tmp/$package.files" >&2 || true
-    fail_later "$package's files are not those doc/platforms.md lists (< documented, > in the package)"
-  fi
+  compare_files "$package" "$tmp/$package.files"
 done
 
 # The compile commands, which debhelper has make print: Debian's flags

@@ -50,6 +50,7 @@ PLACEHOLDERS = {
     "<keys>": "{keys}",
     "<dir>": "{prefix}",
     "<preset>": "default",
+    "<download>": "https://example.org/avx2check/releases",
 }
 
 # Folders of the machine that documents write to: each is seen through an

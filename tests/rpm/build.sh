@@ -1,0 +1,81 @@
+#!/bin/sh
+# The fixture of the rpm tests: the RPM packages built once, as a packager
+# builds them, from the release's source archive, with the spec it holds
+# (packaging/rpm/avx2check.spec), into BUILT (RPMS/x86_64/, SRPMS/), which
+# the other rpm tests read. It checks what was built:
+# - the spec's version is the project's;
+# - avx2check and avx2check-devel hold exactly the files that
+#   doc/platforms.md lists (its RPM section's text block), and no other
+#   binary package is made;
+# - the packaged tool is the static executable of the Linux release: no
+#   program interpreter, no shared library;
+# - the spec's %check ran the tool;
+# - each package's build host is "reproducible", its build time and the
+#   latest time of its files the date of the spec's last %changelog entry
+#   (midnight, UTC), as doc/platforms.md says.
+#
+#   build.sh SOURCE_DIR BUILT PROJECT_VERSION
+set -eu
+src=$1
+built=$2
+project_version=$3
+here=$(dirname "$0")
+# shellcheck source=SCRIPTDIR/../lib/common.sh
+. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/rpms.sh
+. "$here/rpms.sh"
+# shellcheck source=SCRIPTDIR/../lib/documented_files.sh
+. "$here/../lib/documented_files.sh"
+require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools
+[ -e /usr/lib/x86_64-linux-musl/libc.a ] || skip "musl's C library is not installed (Debian: musl-dev)"
+
+version=$(sed -n 's/^Version: *//p' "$src/packaging/rpm/avx2check.spec")
+echo "packaging/rpm/avx2check.spec: $version; project: $project_version"
+[ "$version" = "$project_version" ] ||
+  fail "packaging/rpm/avx2check.spec's version $version is not the project's $project_version"
+
+rm -rf "$built" "$built.log"
+mkdir -p "$tmp/archive"
+archive=$(source_archive "$src" "$tmp/archive")
+build_rpms "$archive" "$built"
+grep -q '^Executing(%check)' "$built.log" || fail_later "rpmbuild ran no %check"
+
+# The documented lists: "package:" lines, each followed by its files.
+packages=$(documented_packages "$src/doc/platforms.md" "RPM packages")
+made=$(cd "$built/RPMS/x86_64" && ls) || fail "rpmbuild made no binary package"
+expected=$(for package in $packages; do echo "$package-$version-1.x86_64.rpm"; done | sort)
+echo "packages made:" $made
+[ "$made" = "$expected" ] || fail_later "the packages made are $(echo $made), expected $(echo $expected)"
+for package in $packages; do
+  file=$built/RPMS/x86_64/$package-$version-1.x86_64.rpm
+  [ -f "$file" ] || continue
+  rpm_files "$file" >"$tmp/$package.files"
+  compare_files "$package" "$tmp/$package.files"
+done
+
+# The tool as packaged: a static executable, no interpreter, no library.
+mkdir "$tmp/unpacked"
+rpm2cpio "$built/RPMS/x86_64/avx2check-$version-1.x86_64.rpm" | (cd "$tmp/unpacked" && cpio -idm --quiet) ||
+  fail "cannot unpack avx2check-$version-1.x86_64.rpm"
+tool=$tmp/unpacked/usr/bin/avx2check
+readelf -lW "$tool" >"$tmp/segments" && readelf -dW "$tool" >"$tmp/dynamic" ||
+  fail "the packaged /usr/bin/avx2check is not an ELF executable"
+if grep -q ' INTERP ' "$tmp/segments" || grep -q '(NEEDED)' "$tmp/dynamic"; then
+  grep -e INTERP -e NEEDED "$tmp/segments" "$tmp/dynamic" >&2
+  fail_later "the packaged /usr/bin/avx2check is not static: it has a program interpreter or needs a library"
+fi
+
+# The time and the host that make two builds the same.
+changelog=$(sed -n '/^%changelog/,$ s/^\* \([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9]* [0-9]*\) .*/\1/p' \
+  "$src/packaging/rpm/avx2check.spec" | head -n 1)
+epoch=$(date -u -d "$changelog 00:00:00" +%s) || fail "the spec's last %changelog entry has no date: $changelog"
+for file in "$built"/RPMS/x86_64/*.rpm; do
+  said=$(rpm -qp --qf '%{BUILDHOST} %{BUILDTIME}' "$file")
+  latest=$(rpm -qp --qf '[%{FILEMTIMES}\n]' "$file" | sort -n | tail -n 1)
+  echo "$(basename "$file"): built on $said, latest file time $latest"
+  [ "$said" = "reproducible $epoch" ] ||
+    fail_later "$(basename "$file") was built on $said, not on reproducible at $epoch ($changelog)"
+  [ "$latest" -le "$epoch" ] || fail_later "$(basename "$file") holds a file later than $epoch ($changelog): $latest"
+done
+ls -l "$built/RPMS/x86_64" "$built/SRPMS"
+exit $status
