@@ -21,6 +21,7 @@ kubernetes_dir=$1 census=$2 bin=$3
 . "$(dirname "$0")/engines.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
+require_tools file:file
 busybox=/bin/busybox
 [ -x "$busybox" ] && file -L "$busybox" | grep -q 'statically linked' ||
   skip "no static $busybox (Debian: busybox-static)"
