@@ -3,12 +3,15 @@
     daemonset.py run MANIFEST IMAGE HOST_FOLDER NAME -- PODMAN_RUN...
     daemonset.py pre-stop MANIFEST NAME -- PODMAN_EXEC...
     daemonset.py grace MANIFEST
+    daemonset.py hardening MANIFEST
 
 run starts the pod's one container detached, named NAME, from IMAGE (in
 place of the manifest's), with its hostPath volume at HOST_FOLDER, and
 with what the manifest asks of its user, root file system, capabilities
 and privileges; pre-stop runs its preStop command in it; grace prints the
-pod's termination grace period. PODMAN_RUN and PODMAN_EXEC are the podman
+pod's termination grace period; hardening prints what the pod lacks of
+what it must ask for (every node, no capability, a read-only root, small
+requests, the file removed on stop) and exits 1 if anything. PODMAN_RUN and PODMAN_EXEC are the podman
 commands that run and exec, with their options. A
 field of the pod or container that this does not play fails, naming it,
 so that the manifest cannot gain one the test would not see; resources
@@ -16,6 +19,7 @@ are the scheduler's and the cgroups', left out and said so.
 """
 
 import json
+import re
 import subprocess
 import sys
 
@@ -80,12 +84,46 @@ def run_options(spec, container, host_folder):
     return options
 
 
+def hardening(spec, container):
+    """What SPEC and its CONTAINER lack of what the census's pod must ask for."""
+    security = dict(spec.get("securityContext", {}))
+    security.update(container.get("securityContext", {}))
+    lacks = []
+    if {"operator": "Exists"} not in (spec.get("tolerations") or []):
+        lacks.append("a toleration of every taint (operator: Exists), to reach every node")
+    if security.get("capabilities", {}).get("drop") != ["ALL"] or security.get("capabilities", {}).get("add"):
+        lacks.append("every capability dropped, none added")
+    if security.get("readOnlyRootFilesystem") is not True:
+        lacks.append("a read-only root file system")
+    if security.get("allowPrivilegeEscalation") is not False or security.get("privileged"):
+        lacks.append("privilege escalation refused, and no privilege")
+    if spec.get("automountServiceAccountToken") is not False:
+        lacks.append("no service account token")
+    requests = container.get("resources", {}).get("requests", {})
+    limits = container.get("resources", {}).get("limits", {})
+    if not re.fullmatch(r"[0-9]+m", str(requests.get("cpu", ""))) or int(str(requests["cpu"])[:-1]) > 50:
+        lacks.append("a small CPU request (at most 50m)")
+    if not re.fullmatch(r"[0-9]+Mi", str(requests.get("memory", ""))) or int(requests["memory"][:-2]) > 32:
+        lacks.append("a small memory request (at most 32Mi)")
+    if "memory" not in limits:
+        lacks.append("a memory limit")
+    hook = container.get("lifecycle", {}).get("preStop", {}).get("exec", {}).get("command", [])
+    if not any("rm -f /features.d/avx2check" in word for word in hook):
+        lacks.append("a preStop hook that removes the feature file")
+    return lacks
+
+
 def main():
     words = sys.argv[1:]
     podman = words[words.index("--") + 1:] if "--" in words else []
     words = words[:words.index("--")] if "--" in words else words
     action, manifest = words[0], words[1]
     spec, container = pod(manifest)
+    if action == "hardening":
+        lacks = hardening(spec, container)
+        for lack in lacks:
+            print("the pod does not ask for " + lack)
+        sys.exit(1 if lacks else 0)
     if action == "grace":
         print(spec.get("terminationGracePeriodSeconds", 30))
         return

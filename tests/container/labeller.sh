@@ -7,7 +7,8 @@
 # folder with the label's full name and the tool's answer, under an expiry
 # three days ahead, mode 0644, owned by root, no temporary file left; the
 # preStop hook must remove it, and so must stopping the pod (TERM), which
-# must end it with status 0.
+# must end it with status 0. The manifest must also ask for what podman does
+# not play: every node, small requests, no service account token.
 #
 #   labeller.sh KUBERNETES_DIR CENSUS TOOL
 #
@@ -51,6 +52,12 @@ cleanup='podman_here rm --force --time 0 census >/dev/null 2>&1'
 host=$tmp/host/features.d
 mkdir -p "$host" && chmod 0755 "$host" || fail "cannot make $host"
 grace=$(daemonset grace "$manifest") || exit 1
+# What the manifest asks for, beside what podman plays below.
+if daemonset hardening "$manifest" >"$tmp/hardening" 2>&1; then
+  echo "the DaemonSet asks for every node, no capability, a read-only root, small requests and a preStop hook"
+else
+  fail_later "$(cat "$tmp/hardening")"
+fi
 
 # start: the pod's container started as the DaemonSet starts it; waits
 # until its feature file is there, or the container has ended.
