@@ -22,3 +22,12 @@ podman_here() {
   # shellcheck disable=SC2086 # the words of $podman_options
   podman $podman_options "$@"
 }
+
+# require_static_busybox: $busybox is Debian's static busybox, the shell of
+# the images, or the test skips.
+require_static_busybox() {
+  require_tools file:file
+  busybox=/bin/busybox
+  [ -x "$busybox" ] && file -L "$busybox" | grep -q 'statically linked' ||
+    skip "no static $busybox (Debian: busybox-static)"
+}

@@ -22,18 +22,8 @@ kubernetes_dir=$1 census=$2 bin=$3
 . "$(dirname "$0")/engines.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
-require_tools file:file
-busybox=/bin/busybox
-[ -x "$busybox" ] && file -L "$busybox" | grep -q 'statically linked' ||
-  skip "no static $busybox (Debian: busybox-static)"
-python=
-for candidate in python3 /usr/bin/python3; do
-  if "$candidate" -c 'import yaml' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || skip "no python3 with PyYAML (Debian: python3-yaml)"
+require_static_busybox
+python=$(python_with yaml) || skip "no python3 with PyYAML (Debian: python3-yaml)"
 manifest=$kubernetes_dir/avx2check-census.yaml
 daemonset() {
   "$python" "$(dirname "$0")/daemonset.py" "$@"

@@ -15,14 +15,8 @@ src=$1
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 checker=$(dirname "$0")/manifests.py
-python=
-for candidate in python3 /usr/bin/python3; do
-  if "$candidate" -c 'import kubernetes.client, markdown_it, yaml' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || skip "no python3 with the Kubernetes API's models, PyYAML and markdown-it (Debian: python3-kubernetes python3-yaml python3-markdown-it)"
+python=$(python_with kubernetes.client markdown_it yaml) ||
+  skip "no python3 with the Kubernetes API's models, PyYAML and markdown-it (Debian: python3-kubernetes python3-yaml python3-markdown-it)"
 daemonset=$src/examples/kubernetes/avx2check-census.yaml
 deployment=$src/examples/kubernetes/myapp-x86-64-v3.yaml
 

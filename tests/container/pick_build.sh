@@ -18,10 +18,9 @@ container_dir=$1 launcher=$2 bin=$3
 . "$(dirname "$0")/engines.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
 . "$(dirname "$0")/../lib/verdict.sh"
-require_tools file:file
-busybox=/bin/busybox
-[ -x "$busybox" ] && file -L "$busybox" | grep -q 'statically linked' ||
-  skip "no static $busybox (Debian: busybox-static)"
+# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
+. "$(dirname "$0")/../lib/stand_in.sh"
+require_static_busybox
 
 "$bin" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
@@ -35,33 +34,38 @@ for build in myapp-x86-64-v3 myapp-x86-64; do
 done
 quiet buildah_here build --tag localhost/myapp:test "$context"
 
-# The stand-ins for the tool, each run by the image's shell.
+# The stand-ins for the tool, each run by the image's shell and put over it.
+# What one writes (../lib/stand_in.sh's stand_in_output): T the true line,
+# F the false line, E a line end, O a CR LF; "-" is nothing at all, and
+# status not_a_program a file that is not executable.
+rows='
+# case            writes          status         picks
+  the_built_tool  (itself)        0              by_the_tool
+  true_line       TE              0              myapp-x86-64-v3
+  false_line      FE              0              myapp-x86-64
+  nothing         -               0              myapp-x86-64
+  fails           -               1              myapp-x86-64
+  junk            junkE           0              myapp-x86-64
+  true_exit_3     TE              3              myapp-x86-64
+  true_twice      TETE            0              myapp-x86-64
+  true_crlf       TO              0              myapp-x86-64
+  not_a_program   TE              not_a_program  myapp-x86-64
+'
 tools=$tmp/tools
 mkdir "$tools" || fail "cannot make $tools"
-stand_in() {  # stand_in NAME LINES...: a tool that runs the shell lines
-  name=$1
-  shift
-  printf '#!/bin/sh\n' >"$tools/$name"
-  printf '%s\n' "$@" >>"$tools/$name"
-  chmod 0755 "$tools/$name"
-}
-stand_in true "echo '{\"avx2_compatible\":true}'"
-stand_in false "echo '{\"avx2_compatible\":false}'"
-stand_in silent 'exit 0'
-stand_in fails 'echo "avx2check: cannot run" >&2' 'exit 1'
-stand_in junk 'echo junk'
-stand_in true_exit_3 "echo '{\"avx2_compatible\":true}'" 'exit 3'
-stand_in true_twice "echo '{\"avx2_compatible\":true}'" "echo '{\"avx2_compatible\":true}'"
-stand_in true_crlf "printf '{\"avx2_compatible\":true}\\r\\n'"
-stand_in not_executable "echo '{\"avx2_compatible\":true}'"
-chmod 0644 "$tools/not_executable"
-
 if [ "$verdict" = true ]; then by_the_tool=myapp-x86-64-v3; else by_the_tool=myapp-x86-64; fi
-while read -r tool build; do
-  case $tool in
-    itself) over='' ;;
-    *) over="--volume $tools/$tool:/opt/myapp/avx2check:ro" ;;
-  esac
+printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+while read -r name writes exits build; do
+  over=''
+  if [ "$writes" != '(itself)' ]; then
+    {
+      echo '#!/bin/sh'
+      echo "printf '$(stand_in_output "$writes")'"
+      [ "$exits" = not_a_program ] || echo "exit $exits"
+    } >"$tools/$name" || fail "cannot write $tools/$name"
+    [ "$exits" = not_a_program ] || chmod 0755 "$tools/$name"
+    over="--volume $tools/$name:/opt/myapp/avx2check:ro"
+  fi
   [ "$build" = by_the_tool ] && build=$by_the_tool
   # shellcheck disable=SC2086 # the words of $run_limits and $over
   podman_here run --rm $run_limits --read-only --cap-drop ALL --user 65534:65534 $over localhost/myapp:test \
@@ -69,22 +73,11 @@ while read -r tool build; do
   ran=$?
   if [ "$ran" != 0 ]; then
     cat "$tmp/err" >&2
-    fail_later "$tool: the container exited with $ran"
+    fail_later "$name: the container exited with $ran"
   elif [ "$(cat "$tmp/out")" != "$build one two words" ]; then
-    fail_later "$tool: the container printed $(cat "$tmp/out"), where $build must start with the arguments"
+    fail_later "$name: the container printed $(cat "$tmp/out"), where $build must start with the arguments"
   else
-    echo "$tool: $(cat "$tmp/out")"
+    echo "$name: $(cat "$tmp/out")"
   fi
-done <<'ROWS'
-itself          by_the_tool
-true            myapp-x86-64-v3
-false           myapp-x86-64
-silent          myapp-x86-64
-fails           myapp-x86-64
-junk            myapp-x86-64
-true_exit_3     myapp-x86-64
-true_twice      myapp-x86-64
-true_crlf       myapp-x86-64
-not_executable  myapp-x86-64
-ROWS
+done <"$tmp/rows"
 exit $status
