@@ -57,6 +57,30 @@ PLACEHOLDERS = {
 # overlay whose writes go to a tmpfs of this namespace.
 SYSTEM_FOLDERS = ["/usr/local", "/etc", "/opt", "/var/lib", "/var/cache", "/var/log"]
 
+# buildah and podman, as the documents run them on the test machines, which
+# are themselves containers: their store in the document's own scratch
+# folder (vfs, which any file system holds), runc (crun does not run
+# here), plain cgroups, no journal, and limits below the machine's own
+# (podman asks for 1048576 open files, and runc fails above the hard limit).
+# Written into this namespace's /etc/containers, which a reader's machine
+# does not need.
+CONTAINERS = {
+    "storage.conf": """[storage]
+driver = "vfs"
+runroot = "{scratch}/containers/run"
+graphroot = "{scratch}/containers/storage"
+""",
+    "containers.conf": """[containers]
+default_ulimits = ["nofile=1024:1024", "nproc=1024:1024"]
+
+[engine]
+runtime = "runc"
+cgroup_manager = "cgroupfs"
+events_logger = "file"
+tmp_dir = "{scratch}/containers/libpod"
+""",
+}
+
 # The two long commands: the suite's own workflows ran them once in the
 # sources, and a document that gives one finds its results there. One that
 # has configured that preset itself since (cmake --preset NAME ...), as
@@ -121,6 +145,21 @@ DOCUMENTS = {
         "files": {"main.cpp": MAIN_CPP, "myapp/main.cpp": MAIN_CPP},
         "blocks_as_files": {"cmake": "myapp/CMakeLists.txt"},
         "after": ["test -x myapp/build/app", "test -x a.out"],
+    },
+    "examples/kubernetes/README.md": {
+        "folder": "examples/kubernetes",
+        "copy": {"avx2check": "build/musl/avx2check"},
+        # the census the image ran wrote its file
+        "after": ["grep -qx 'feature.node.kubernetes.io/avx2_compatible=true' features.d/avx2check"],
+    },
+    "examples/container/README.md": {
+        "folder": "examples/container",
+        "copy": {"avx2check": "build/musl/avx2check"},
+        "files": {
+            "myapp-x86-64-v3": "#!/bin/sh\necho myapp-x86-64-v3 \"$@\"\n",
+            "myapp-x86-64": "#!/bin/sh\necho myapp-x86-64 \"$@\"\n",
+        },
+        "prints": {"podman run --rm": "myapp-x86-64-v3 --version"},
     },
     "examples/ansible/README.md": {
         "folder": CONTROLLER,
@@ -260,6 +299,10 @@ def main():
     env.pop("SOURCE_DATE_EPOCH", None)
     # gpg starts an agent for the keyring, which would outlive the test.
     atexit.register(subprocess.run, ["gpgconf", "--kill", "gpg-agent"], env=env)
+    os.makedirs("/etc/containers", exist_ok=True)
+    for name, text in CONTAINERS.items():
+        with open(os.path.join("/etc/containers", name), "w") as written:
+            written.write(text.format(scratch=scratch))
     values = make_keys(scratch, env)
     values["prefix"] = os.path.join(scratch, "prefix")
 

@@ -8,14 +8,7 @@ set -eu
 . "$(dirname "$0")/../lib/common.sh"
 [ "$(id -u)" = 0 ] || skip "the documents run as root in a mount namespace of their own (unshare -m), as CI runs them"
 require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode
-python=
-for candidate in python3 /usr/bin/python3; do
-  if "$candidate" -c 'import markdown_it' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
+python=$(python_with markdown_it) || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
 # The document's writes land in a tmpfs mounted on a folder of its own,
 # outside the sources.
 mkdir "$tmp/document" || fail "cannot make $tmp/document"

@@ -2,7 +2,8 @@
 # examples/census/avx2check-census, read as the monitors read it: Debian's
 # node_exporter, started here on 127.0.0.1 with only its textfile collector
 # on the census's folder, is scraped after each run, and the feature file for
-# Node Feature Discovery is checked byte for byte. Each row runs the census
+# Node Feature Discovery is checked byte for byte: the label's full name
+# under an expiry time three days after the run. Each row runs the census
 # first with a stand-in that says true (the built tool under qemu-x86_64
 # -cpu Haswell) and then with the row's own, so that a failed run must also
 # take away the earlier answer; each run must replace the files (the old
@@ -59,12 +60,12 @@ stand_in true_twice "echo '{\"avx2_compatible\":true}'" "echo '{\"avx2_compatibl
 
 # One row a run. "tool": a stand-in above, or "missing" (no file there).
 # "metrics": what node_exporter serves of the census, up and compatible ("-":
-# no avx2check_compatible). "feature": the feature file's line ("-": no
-# file); "by_the_tool" is what the built tool says on this machine.
+# no avx2check_compatible). "feature": the label's value in the feature file
+# ("-": no file); "by_the_tool" is what the built tool says on this machine.
 rows='
 # tool          metrics         feature
   itself        by_the_tool     by_the_tool
-  nehalem       1,0             avx2_compatible=false
+  nehalem       1,0             false
   fails         0,-             -
   true_exit_3   0,-             -
   junk          0,-             -
@@ -111,16 +112,34 @@ scrape() {  # the census's lines of /metrics, and node_exporter's error for the 
   grep -E '^(avx2check_|node_textfile_scrape_error )' "$tmp/metrics" >"$tmp/scraped"
 }
 
-run_census() {  # run_census TOOL: the census with that tool, on the two folders
+# feature_problem FILE VALUE EARLIEST LATEST: nothing when FILE is the
+# feature file of the label's VALUE written by a run between the times
+# EARLIEST and LATEST (seconds since 1970): the expiry directive, three days
+# after the run, then the label's full name. What is wrong otherwise.
+feature_problem() {
+  expiry=$(sed -n '1s/^# +expiry-time=\([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z\)$/\1/p' "$1")
+  if [ -z "$expiry" ] ||
+    ! printf '# +expiry-time=%s\nfeature.node.kubernetes.io/avx2_compatible=%s\n' "$expiry" "$2" | cmp -s - "$1"; then
+    echo "the feature file is not the expiry line and feature.node.kubernetes.io/avx2_compatible=$2, byte for byte: $(od -c "$1" | head -n 6)"
+    return
+  fi
+  written=$(($(date -u -d "$expiry" +%s) - 259200))
+  [ "$written" -ge "$3" ] && [ "$written" -le "$4" ] ||
+    echo "the feature file expires at $expiry, not three days after the run (between $(date -u -d "@$3") and $(date -u -d "@$4"))"
+}
+
+run_census() {  # run_census TOOL: the census with that tool, on the two folders; its times in $started, $ended
+  started=$(date -u +%s)
   "$census" --tool "$tools/$1" --textfile-dir "$textfiles" --feature-dir "$features" 2>"$tmp/census.err"
   census_status=$?
+  ended=$(date -u +%s)
   [ "$census_status" = 0 ] || fail_later "$1: the census exited with $census_status: $(cat "$tmp/census.err")"
 }
 
 while read -r tool metrics feature; do
   if [ "$metrics" = by_the_tool ]; then
     if [ "$verdict" = true ]; then metrics=1,1; else metrics=1,0; fi
-    feature=avx2_compatible=$verdict
+    feature=$verdict
   fi
   run_census haswell
   # The files of the run before, kept under second names: a run must
@@ -145,14 +164,15 @@ while read -r tool metrics feature; do
     cat "$tmp/expected" >&2
   elif [ "$feature" = - ] && [ -e "$features/avx2check" ]; then
     fail_later "$tool: the feature file is left, holding: $(cat "$features/avx2check")"
-  elif [ "$feature" != - ] && ! printf '%s\n' "$feature" | cmp -s - "$features/avx2check"; then
-    fail_later "$tool: the feature file is not the line $feature, byte for byte: $(od -c "$features/avx2check" | head -n 3)"
+  elif [ "$feature" != - ] && problem=$(feature_problem "$features/avx2check" "$feature" "$started" "$ended") &&
+    [ -n "$problem" ]; then
+    fail_later "$tool: $problem"
   elif ! cmp -s "$tmp/old.prom" "$tmp/old.prom.bytes" || ! cmp -s "$tmp/old.feature" "$tmp/old.feature.bytes"; then
     fail_later "$tool: the census wrote into the files of the run before, in place of replacing them"
   elif [ -n "$(find "$textfiles" "$features" -name '.*')" ]; then
     fail_later "$tool: the census left a temporary file: $(ls -A "$textfiles" "$features")"
   else
-    [ "$feature" = - ] && feature="no feature file"
+    if [ "$feature" = - ]; then feature="no feature file"; else feature="$(tr '\n' ' ' <"$features/avx2check")"; fi
     echo "$tool: $(tr '\n' ' ' <"$tmp/scraped")and $feature"
   fi
   rm -f "$tmp/old.prom" "$tmp/old.feature"
@@ -175,8 +195,10 @@ cleanup=""
 echo "--- the README's line: $line"
 readme_dir=$tmp/readme
 mkdir "$readme_dir" && cp "$census" "$readme_dir/" && cp "$bin" "$readme_dir/avx2check" || fail "cannot make $readme_dir"
+started=$(date -u +%s)
 in_private_root "$readme_dir" : "$line" 'cat /etc/kubernetes/node-feature-discovery/features.d/avx2check' \
   >"$readme_dir/feature"
+ended=$(date -u +%s)
 if [ "$verdict" = true ]; then compatible=1; else compatible=0; fi
 if [ ! -f "$readme_dir/status" ]; then
   cat "$readme_dir/err" >&2
@@ -186,10 +208,10 @@ elif [ "$(cat "$readme_dir/status")" != 0 ]; then
   fail_later "the README's census line exited with $(cat "$readme_dir/status")"
 elif [ "$(grep '^avx2check_' "$readme_dir/out")" != "avx2check_up 1${nl}avx2check_compatible $compatible" ]; then
   fail_later "the README's census line showed, of the metrics: $(grep '^avx2check_' "$readme_dir/out")"
-elif [ "$(cat "$readme_dir/feature")" != "avx2_compatible=$verdict" ]; then
-  fail_later "the README's census line wrote the feature file: $(cat "$readme_dir/feature")"
+elif problem=$(feature_problem "$readme_dir/feature" "$verdict" "$started" "$ended") && [ -n "$problem" ]; then
+  fail_later "the README's census line: $problem"
 else
-  echo "the README's line: avx2check_up 1, avx2check_compatible $compatible and avx2_compatible=$verdict"
+  echo "the README's line: avx2check_up 1, avx2check_compatible $compatible and $(tr '\n' ' ' <"$readme_dir/feature")"
 fi
 
 # The units, as installed: systemd-analyze verify in a root of their own

@@ -128,3 +128,16 @@ fail_later() {
   echo "FAIL: $*" >&2
   status=1
 }
+
+# python_with MODULE...: prints a python3 that imports every MODULE (the one
+# on PATH, else Debian's own, which a python3 of another installation on
+# PATH hides from Debian's python3-* packages); fails when neither does.
+python_with() {
+  for _candidate in python3 /usr/bin/python3; do
+    if "$_candidate" -c "import $(echo "$@" | sed 's/ /, /g')" 2>/dev/null; then
+      echo "$_candidate"
+      return 0
+    fi
+  done
+  return 1
+}

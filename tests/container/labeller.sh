@@ -1,0 +1,120 @@
+#!/bin/sh
+# The node-labelling image of examples/kubernetes, built from its
+# Containerfile with Debian's busybox-static, the tool and the census, and
+# run the way its DaemonSet runs it (daemonset.py reads the manifest: its
+# user, read-only root, dropped capabilities, command and hostPath mount,
+# here a folder of the test's): the feature file must appear in the host's
+# folder with the label's full name and the tool's answer, under an expiry
+# three days ahead, mode 0644, owned by root, no temporary file left; the
+# preStop hook must remove it, and so must stopping the pod (TERM), which
+# must end it with status 0. The manifest must also ask for what podman does
+# not play: every node, small requests, no service account token.
+#
+#   labeller.sh KUBERNETES_DIR CENSUS TOOL
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman, runc,
+# busybox-static or python3 with PyYAML is not here).
+set -u
+kubernetes_dir=$1 census=$2 bin=$3
+# shellcheck source=SCRIPTDIR/../lib/common.sh
+. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/engines.sh
+. "$(dirname "$0")/engines.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
+. "$(dirname "$0")/../lib/verdict.sh"
+require_static_busybox
+python=$(python_with yaml) || skip "no python3 with PyYAML (Debian: python3-yaml)"
+manifest=$kubernetes_dir/avx2check-census.yaml
+daemonset() {
+  "$python" "$(dirname "$0")/daemonset.py" "$@"
+}
+
+"$bin" >"$tmp/answer" 2>"$tmp/err"
+expected_pick "$tmp/answer" $? "$tmp/err"
+
+# The image, from a folder laid out as README.md says.
+context=$tmp/context
+mkdir "$context" && cp "$busybox" "$context/sh" && cp "$bin" "$context/avx2check" &&
+  cp "$census" "$kubernetes_dir/Containerfile" "$context/" || fail "cannot make $context"
+quiet buildah_here build --tag localhost/avx2check-census:test "$context"
+cleanup='podman_here rm --force --time 0 census >/dev/null 2>&1'
+
+host=$tmp/host/features.d
+mkdir -p "$host" && chmod 0755 "$host" || fail "cannot make $host"
+grace=$(daemonset grace "$manifest") || exit 1
+# What the manifest asks for, beside what podman plays below.
+if daemonset hardening "$manifest" >"$tmp/hardening" 2>&1; then
+  echo "the DaemonSet asks for every node, no capability, a read-only root, small requests and a preStop hook"
+else
+  fail_later "$(cat "$tmp/hardening")"
+fi
+
+# start: the pod's container started as the DaemonSet starts it; waits
+# until its feature file is there, or the container has ended.
+start() {
+  podman_here rm --force --time 0 census >/dev/null 2>&1
+  started_at=$(date -u +%s)
+  # shellcheck disable=SC2086 # the words of $podman_options and $run_limits
+  daemonset run "$manifest" localhost/avx2check-census:test "$host" census -- podman $podman_options run $run_limits \
+    >"$tmp/run.out" 2>"$tmp/run.err" || {
+    cat "$tmp/run.out" "$tmp/run.err" >&2
+    fail "the DaemonSet's container did not start"
+  }
+  tries=0
+  until [ -e "$host/avx2check" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] && [ "$(podman_here inspect --format '{{.State.Running}}' census)" = true ] || {
+      podman_here logs census >&2
+      fail "the DaemonSet's container wrote no $host/avx2check"
+    }
+    sleep 0.1
+  done
+  ended_at=$(date -u +%s)
+}
+
+# check_file: the feature file in the host's folder, as the census wrote it
+# between $started_at and $ended_at.
+check_file() {
+  expiry=$(sed -n '1s/^# +expiry-time=\([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z\)$/\1/p' \
+    "$host/avx2check")
+  written=$(($(date -u -d "${expiry:-1970-01-01}" +%s) - 259200))
+  if [ -z "$expiry" ] || ! printf '# +expiry-time=%s\nfeature.node.kubernetes.io/avx2_compatible=%s\n' "$expiry" \
+    "$verdict" | cmp -s - "$host/avx2check"; then
+    fail_later "$1: the feature file is not the expiry line and the label for $verdict: $(od -c "$host/avx2check" | head -n 6)"
+  elif [ "$written" -lt "$started_at" ] || [ "$written" -gt "$ended_at" ]; then
+    fail_later "$1: the feature file expires at $expiry, not three days after it was written"
+  elif [ "$(stat -c '%a %u:%g' "$host/avx2check")" != "644 0:0" ]; then
+    fail_later "$1: the feature file has mode and owner $(stat -c '%a %u:%g' "$host/avx2check"), not 644 0:0"
+  elif [ "$(ls -A "$host")" != avx2check ]; then
+    fail_later "$1: the host's folder holds $(ls -A "$host" | tr '\n' ' ')"
+  else
+    echo "$1: the host's folder holds avx2check, mode 644, root's: $(tr '\n' ' ' <"$host/avx2check")"
+  fi
+}
+
+# The preStop hook removes the file; the container goes on.
+start
+check_file "started"
+# shellcheck disable=SC2086 # the words of $podman_options
+daemonset pre-stop "$manifest" census -- podman $podman_options exec >"$tmp/hook" 2>&1 ||
+  fail_later "the preStop hook failed: $(cat "$tmp/hook")"
+if [ -e "$host/avx2check" ]; then
+  fail_later "the preStop hook left the feature file"
+else
+  echo "preStop: the feature file is gone"
+fi
+
+# Stopping the pod (TERM) removes the file too, and the container ends
+# with status 0 within the grace period.
+start
+check_file "started again"
+quiet podman_here stop --time "$grace" census
+code=$(podman_here inspect --format '{{.State.ExitCode}}' census)
+if [ -e "$host/avx2check" ]; then
+  fail_later "stopped, the pod left the feature file"
+elif [ "$code" != 0 ]; then
+  fail_later "stopped, the pod's container exited with $code"
+else
+  echo "stopped: the feature file is gone, and the container exited with 0"
+fi
+exit $status

@@ -1,0 +1,83 @@
+#!/bin/sh
+# The image of examples/container, built from its Containerfile with
+# Debian's busybox-static, the tool, examples/launch.sh and two stand-in
+# builds that print their names and arguments, and run: with the tool it
+# must start the build the tool's answer names; with each stand-in for the
+# tool, put over it in the container, the row's build. Every run is as a
+# user other than root, on a read-only root, with no capability.
+#
+#   pick_build.sh CONTAINER_DIR LAUNCHER TOOL
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman, runc or
+# busybox-static is not here).
+set -u
+container_dir=$1 launcher=$2 bin=$3
+# shellcheck source=SCRIPTDIR/../lib/common.sh
+. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/engines.sh
+. "$(dirname "$0")/engines.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
+. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
+. "$(dirname "$0")/../lib/stand_in.sh"
+require_static_busybox
+
+"$bin" >"$tmp/answer" 2>"$tmp/err"
+expected_pick "$tmp/answer" $? "$tmp/err"
+
+context=$tmp/context
+mkdir "$context" && cp "$busybox" "$context/sh" && cp "$bin" "$context/avx2check" &&
+  cp "$launcher" "$container_dir/Containerfile" "$context/" || fail "cannot make $context"
+for build in myapp-x86-64-v3 myapp-x86-64; do
+  printf '#!/bin/sh\necho %s "$@"\n' "$build" >"$context/$build" && chmod 0755 "$context/$build" ||
+    fail "cannot write $context/$build"
+done
+quiet buildah_here build --tag localhost/myapp:test "$context"
+
+# The stand-ins for the tool, each run by the image's shell and put over it.
+# What one writes (../lib/stand_in.sh's stand_in_output): T the true line,
+# F the false line, E a line end, O a CR LF; "-" is nothing at all, and
+# status not_a_program a file that is not executable.
+rows='
+# case            writes          status         picks
+  the_built_tool  (itself)        0              by_the_tool
+  true_line       TE              0              myapp-x86-64-v3
+  false_line      FE              0              myapp-x86-64
+  nothing         -               0              myapp-x86-64
+  fails           -               1              myapp-x86-64
+  junk            junkE           0              myapp-x86-64
+  true_exit_3     TE              3              myapp-x86-64
+  true_twice      TETE            0              myapp-x86-64
+  true_crlf       TO              0              myapp-x86-64
+  not_a_program   TE              not_a_program  myapp-x86-64
+'
+tools=$tmp/tools
+mkdir "$tools" || fail "cannot make $tools"
+if [ "$verdict" = true ]; then by_the_tool=myapp-x86-64-v3; else by_the_tool=myapp-x86-64; fi
+printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+while read -r name writes exits build; do
+  over=''
+  if [ "$writes" != '(itself)' ]; then
+    {
+      echo '#!/bin/sh'
+      echo "printf '$(stand_in_output "$writes")'"
+      [ "$exits" = not_a_program ] || echo "exit $exits"
+    } >"$tools/$name" || fail "cannot write $tools/$name"
+    [ "$exits" = not_a_program ] || chmod 0755 "$tools/$name"
+    over="--volume $tools/$name:/opt/myapp/avx2check:ro"
+  fi
+  [ "$build" = by_the_tool ] && build=$by_the_tool
+  # shellcheck disable=SC2086 # the words of $run_limits and $over
+  podman_here run --rm $run_limits --read-only --cap-drop ALL --user 65534:65534 $over localhost/myapp:test \
+    one 'two words' >"$tmp/out" 2>"$tmp/err"
+  ran=$?
+  if [ "$ran" != 0 ]; then
+    cat "$tmp/err" >&2
+    fail_later "$name: the container exited with $ran"
+  elif [ "$(cat "$tmp/out")" != "$build one two words" ]; then
+    fail_later "$name: the container printed $(cat "$tmp/out"), where $build must start with the arguments"
+  else
+    echo "$name: $(cat "$tmp/out")"
+  fi
+done <"$tmp/rows"
+exit $status
