@@ -43,5 +43,5 @@ if ! { cmake -S "$copy" -B "$build" "$@" >"$log" 2>&1 && cmake --build "$build" 
   fail "building the copy in '$top' did not succeed"
 fi
 # The copy is no git checkout: its release archives take the time given here.
-SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-1700000000} ctest --test-dir "$build" --exclude-regex '^build\.path_with_space$' --parallel 4 --output-on-failure \
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$commit_time} ctest --test-dir "$build" --exclude-regex '^build\.path_with_space$' --parallel 4 --output-on-failure \
   --no-tests=error || fail "the suite does not pass from '$top'"

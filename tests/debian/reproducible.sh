@@ -20,7 +20,7 @@ copy_sources "$src" "$tmp/one/avx2check"
 build_packages "$tmp/one/avx2check"
 
 copy_sources "$src" "$tmp/checkout"
-commit_sources "$tmp/checkout" 1700000000
+commit_sources "$tmp/checkout" "$commit_time"
 second=$tmp/a-second-folder-with-a-longer-name
 mkdir -p "$tmp/no-git" "$second"
 cat >"$tmp/no-git/git" <<EOF_GIT

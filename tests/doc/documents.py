@@ -1,10 +1,11 @@
 """Runs every shell block of one document as it is written, in order.
 
-    documents.py SOURCE_DIR DOCUMENT SHARED_SOURCES WORK_DIR
+    documents.py SOURCE_DIR DOCUMENT SHARED_SOURCES WORK_DIR VERSION
 
 DOCUMENT is relative to SOURCE_DIR, which it is read from. SHARED_SOURCES is
 the checkout in which the fixture doc.workflows ran the two release workflows
-(tests/doc/workflows.sh); WORK_DIR is this document's own scratch folder.
+(tests/doc/workflows.sh); WORK_DIR is this document's own scratch folder. VERSION is the project's
+(project(VERSION) in CMakeLists.txt), which <version> stands for.
 
 Run as root in a mount namespace of its own (unshare -m, as documents.sh does
 it): the document sees SHARED_SOURCES through an overlay whose writes land in
@@ -36,11 +37,11 @@ SHELLS = {"sh", "console", "powershell", "cmd"}
 MARKER = re.compile(r"^\s*(?:#|rem|::)\s*not run here:\s*(.+?)\s*$", re.IGNORECASE)
 
 # The words a document uses for what only the reader knows, and what they
-# are here. {name} is filled from the run: the throwaway keys made below,
-# the prefix each document installs into.
+# are here. {name} is filled from the run: the project's version, the
+# throwaway keys made below, the prefix each document installs into.
 PLACEHOLDERS = {
-    "<version>": "1.0.0",
-    "<archive>": "avx2check-1.0.0-linux-x86_64.tar.gz",
+    "<version>": "{version}",
+    "<archive>": "avx2check-{version}-linux-x86_64.tar.gz",
     "<key>": "{gpg_fingerprint}",
     "<fingerprint>": "{gpg_fingerprint}",
     "<keys>": "{keys}",
@@ -81,9 +82,8 @@ DOCUMENTS = {
             "avx2check": "build/musl/avx2check",
             "myapp": "examples/puppet/myapp",
             "avx2check-census": "examples/census/avx2check-census",
-            "avx2check-1.0.0-linux-x86_64.tar.gz": "build/musl/package/avx2check-1.0.0-linux-x86_64.tar.gz",
-            "avx2check-1.0.0-linux-x86_64.tar.gz.sha256":
-                "build/musl/package/avx2check-1.0.0-linux-x86_64.tar.gz.sha256",
+            "<archive>": "build/musl/package/<archive>",
+            "<archive>.sha256": "build/musl/package/<archive>.sha256",
         },
         # the block that holds the first words prints the second, exactly
         "prints": {"exec ./myprogram-x86-64-v3": "myprogram-x86-64-v3"},
@@ -220,7 +220,7 @@ def console(content):
 
 
 def main():
-    source_dir, document, shared, work = sys.argv[1:5]
+    source_dir, document, shared, work, version = sys.argv[1:6]
     if not os.path.isdir(os.path.join(shared, "build", "musl")):
         fail("no workflows were run in " + shared + ": doc.workflows, the fixture of this test, failed")
     started = time.monotonic()
@@ -257,12 +257,13 @@ def main():
     atexit.register(subprocess.run, ["gpgconf", "--kill", "gpg-agent"], env=env)
     values = make_keys(scratch, env)
     values["prefix"] = os.path.join(scratch, "prefix")
+    values["version"] = version
 
     setup = DOCUMENTS.get(document, {})
     folder = os.path.join(shared, setup.get("folder", ""))
     os.makedirs(folder, exist_ok=True)
     for name, origin in setup.get("copy", {}).items():
-        origin = os.path.join(shared, origin)
+        name, origin = fill(name, values), os.path.join(shared, fill(origin, values))
         if os.path.isdir(origin):
             shutil.copytree(origin, os.path.join(folder, name))
         else:

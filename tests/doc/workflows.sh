@@ -12,7 +12,7 @@ kernel_cache=$3
 . "$(dirname "$0")/../lib/common.sh"
 
 rm -rf "$shared"
-checkout_sources "$src" "$shared" 1700000000
+checkout_sources "$src" "$shared" "$commit_time"
 # The kernel the musl suite boots, fetched once for every build.
 if [ -d "$kernel_cache" ]; then
   mkdir -p "$shared/build"
