@@ -14,7 +14,7 @@ src=$1
 version=$2
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-require_tools git:git dpkg-parsechangelog:dpkg-dev
+require_tools git:git dpkg-parsechangelog:dpkg-dev groff:groff-base mandoc:mandoc
 require_python_module markdown_it python3-markdown-it
 tests='debian.changelog_version doc.man_page consumer.version_rule package.source_archive'
 
