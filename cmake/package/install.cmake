@@ -28,7 +28,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.h
 # The README that ships speaks of what ships: what README.md says between
 # "<!-- sources only -->" and "<!-- end of sources only -->" (building from
 # the sources, testing them) is left out, and each "<!-- in the release: ...
-# -->" line says its words instead.
+# -->" line says its words instead. The lines that say which test reads a
+# part, "<!-- read by TEST: ... -->", are the sources' own, and left out.
 file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
 set(shipped "")
@@ -48,6 +49,7 @@ while(1)
   string(SUBSTRING "${readme}" ${end} -1 readme)
 endwhile()
 string(APPEND shipped "${readme}")
+string(REGEX REPLACE "<!-- read by [^\n]* -->\n" "" shipped "${shipped}")
 string(REGEX REPLACE "<!-- in the release: ([^\n]*) -->" "\\1" shipped "${shipped}")
 set(avx2check_shipped_readme ${PROJECT_BINARY_DIR}/shipped/README.md)
 file(WRITE ${PROJECT_BINARY_DIR}/shipped/README.md.new "${shipped}")
@@ -83,8 +85,13 @@ get_target_property(pc_library avx2check_probe OUTPUT_NAME)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/avx2check.pc.in ${PROJECT_BINARY_DIR}/avx2check.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/avx2check.pc DESTINATION ${pc_dir})
 
-# The manual page, avx2check(1), where manual pages are read.
+# The manual page, avx2check(1), where manual pages are read; its
+# ".\" read by TEST: ..." line is the sources' own, and left out.
 if(NOT WIN32)
-  configure_file(${PROJECT_SOURCE_DIR}/doc/avx2check.1.in ${PROJECT_BINARY_DIR}/avx2check.1 @ONLY)
+  file(READ ${PROJECT_SOURCE_DIR}/doc/avx2check.1.in page)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/avx2check.1.in)
+  string(REGEX REPLACE "\\.\\\\\" read by [^\n]*\n" "" page "${page}")
+  file(WRITE ${PROJECT_BINARY_DIR}/shipped/avx2check.1.in.new "${page}")
+  configure_file(${PROJECT_BINARY_DIR}/shipped/avx2check.1.in.new ${PROJECT_BINARY_DIR}/avx2check.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/avx2check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()

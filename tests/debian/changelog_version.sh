@@ -1,6 +1,7 @@
 #!/bin/sh
-# debian/changelog's last entry carries the project's version, so that a
-# release that changes one cannot leave the other behind.
+# debian/changelog's last entry carries the project's version as its
+# upstream version (the part before the last "-", the Debian revision, if
+# any), so that a release that changes one cannot leave the other behind.
 #
 #   changelog_version.sh SOURCE_DIR PROJECT_VERSION
 set -eu
@@ -13,6 +14,7 @@ project_version=$2
 need_debian_tools dpkg-parsechangelog
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version) ||
   fail "dpkg-parsechangelog cannot read $src/debian/changelog"
-echo "debian/changelog: $version; project: $project_version"
-[ "$version" = "$project_version" ] ||
-  fail "debian/changelog's version $version is not the project's $project_version"
+upstream=${version%-*}
+echo "debian/changelog: $version, upstream version $upstream; project: $project_version"
+[ "$upstream" = "$project_version" ] ||
+  fail "debian/changelog's upstream version $upstream (of $version) is not the project's $project_version"

@@ -21,7 +21,7 @@ here=$(dirname "$0")
 need_debian_tools dpkg-buildpackage dpkg-deb dh git
 
 copy_sources "$src" "$tmp/checkout"
-commit_sources "$tmp/checkout" 1700000000
+commit_sources "$tmp/checkout" "$commit_time"
 second=$tmp/a-second-folder-with-a-longer-name
 mkdir -p "$tmp/no-git" "$second"
 cat >"$tmp/no-git/git" <<EOF_GIT

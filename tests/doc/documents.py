@@ -1,12 +1,13 @@
 """Runs every shell block of one document as it is written, in order.
 
-    documents.py SOURCE_DIR DOCUMENT WORK_DIR
+    documents.py SOURCE_DIR DOCUMENT VERSION WORK_DIR
 
 WORK_DIR is an empty folder outside the sources, which a tmpfs is mounted
 on for this document's writes. DOCUMENT is relative to SOURCE_DIR, which it is read from and run in: the
 sources whose release trees (build/musl, build/windows) the suite's own two
 release workflows made, and the fixture doc.workflows found current
-(tests/doc/workflows.sh).
+(tests/doc/workflows.sh). VERSION is the project's (project(VERSION) in
+CMakeLists.txt), which <version> stands for.
 
 Run as root in a mount namespace of its own (unshare -m, as documents.sh does
 it): the document sees SOURCE_DIR, and the system folders it writes to
@@ -40,11 +41,11 @@ SHELLS = {"sh", "console", "powershell", "cmd"}
 MARKER = re.compile(r"^\s*(?:#|rem|::)\s*not run here:\s*(.+?)\s*$", re.IGNORECASE)
 
 # The words a document uses for what only the reader knows, and what they
-# are here. {name} is filled from the run: the throwaway keys made below,
-# the prefix each document installs into.
+# are here. {name} is filled from the run: the project's version, the
+# throwaway keys made below, the prefix each document installs into.
 PLACEHOLDERS = {
-    "<version>": "1.0.0",
-    "<archive>": "avx2check-1.0.0-linux-x86_64.tar.gz",
+    "<version>": "{version}",
+    "<archive>": "avx2check-{version}-linux-x86_64.tar.gz",
     "<key>": "{gpg_fingerprint}",
     "<fingerprint>": "{gpg_fingerprint}",
     "<keys>": "{keys}",
@@ -111,9 +112,8 @@ DOCUMENTS = {
             "avx2check": "build/musl/avx2check",
             "myapp": "examples/puppet/myapp",
             "avx2check-census": "examples/census/avx2check-census",
-            "avx2check-1.0.0-linux-x86_64.tar.gz": "build/musl/package/avx2check-1.0.0-linux-x86_64.tar.gz",
-            "avx2check-1.0.0-linux-x86_64.tar.gz.sha256":
-                "build/musl/package/avx2check-1.0.0-linux-x86_64.tar.gz.sha256",
+            "<archive>": "build/musl/package/<archive>",
+            "<archive>.sha256": "build/musl/package/<archive>.sha256",
         },
         # the block that holds the first words prints the second, exactly
         "prints": {"exec ./myprogram-x86-64-v3": "myprogram-x86-64-v3"},
@@ -265,7 +265,7 @@ def console(content):
 
 
 def main():
-    source_dir, document, work = sys.argv[1:4]
+    source_dir, document, version, work = sys.argv[1:5]
     shared = source_dir
     for preset in SHARED.values():
         if not os.path.isdir(os.path.join(shared, "build", preset, "package")):
@@ -305,12 +305,13 @@ def main():
             written.write(text.format(scratch=scratch))
     values = make_keys(scratch, env)
     values["prefix"] = os.path.join(scratch, "prefix")
+    values["version"] = version
 
     setup = DOCUMENTS.get(document, {})
     folder = os.path.join(shared, setup.get("folder", ""))
     os.makedirs(folder, exist_ok=True)
     for name, origin in setup.get("copy", {}).items():
-        origin = os.path.join(shared, origin)
+        name, origin = fill(name, values), os.path.join(shared, fill(origin, values))
         if os.path.isdir(origin):
             shutil.copytree(origin, os.path.join(folder, name))
         else:

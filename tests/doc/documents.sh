@@ -2,7 +2,7 @@
 # Runs every shell block of one document as it is written (documents.py),
 # as root in a mount namespace of its own.
 #
-#   documents.sh SOURCE_DIR DOCUMENT
+#   documents.sh SOURCE_DIR DOCUMENT VERSION
 set -eu
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"

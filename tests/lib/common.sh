@@ -23,6 +23,7 @@ require_tools() {  # TOOL:PACKAGE...: skips unless each TOOL is on PATH (PACKAGE
   done
 }
 
+
 # The scratch folder must be a new, empty folder that this script can write
 # to: with an unusable TMPDIR (TMPDIR=/proc, say) mktemp fails, and every
 # "$tmp/..." would name a file at the root instead.
@@ -71,6 +72,12 @@ copy_sources() {
   # Owners and modes as a user's own checkout has them, under this umask.
   (cd "$2" && tar --no-same-owner --no-same-permissions -xf "$tmp/sources.tar") || fail "cannot unpack the sources into $2"
 }
+
+# The time of the commits the suite makes of the sources, in seconds since
+# 1970: one fixed time, so that what is packed from them is the same at
+# every run, and a second build of the same commit can be held to it.
+# shellcheck disable=SC2034 # read by the scripts that source this file
+commit_time=1700000000
 
 # commit_sources DIR EPOCH: makes the sources copied into DIR a git checkout
 # of one commit, made at EPOCH (seconds since 1970), as a user's checkout is.

@@ -26,7 +26,7 @@ here=$(dirname "$0")
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
 command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"
 unset SOURCE_DATE_EPOCH
-epoch=1700000000
+epoch=$commit_time
 
 # pack COPY CMAKE_ARGS...: the checkout in COPY built in COPY/build and
 # packed into COPY/package.

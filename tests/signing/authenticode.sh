@@ -48,7 +48,7 @@ for arg do
   cmake_args="$cmake_args '$(printf '%s' "$arg" | sed "s/'/'\\\\''/g")'"
 done
 unset SOURCE_DATE_EPOCH
-epoch=1700000000
+epoch=$commit_time
 # The keys, outside every source and build folder. The password is made for
 # this run, so that finding it anywhere means it leaked.
 keys=$tmp/keys

@@ -27,7 +27,7 @@ key=$(gpg --batch --with-colons --list-secret-keys 2>/dev/null | awk -F: '$1 == 
 gpg --batch --export "$key" >"$tmp/public.gpg"
 
 copy=$tmp/checkout
-checkout_sources "$src" "$copy" 1700000000
+checkout_sources "$src" "$copy" "$commit_time"
 sh "$(dirname "$0")/../lib/build_tool.sh" "$copy" "$copy/build" "$@" -DAVX2CHECK_SIGN_GPG_KEY="$key"
 quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package"
 archive=$(find "$tmp/package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))

@@ -1,0 +1,86 @@
+"""Runs doc/releasing.md's steps up to the workflows, as written, in a copy
+of the sources, for a new version.
+
+    version_bump.py SOURCES VERSION DATE
+
+SOURCES is a git checkout of the sources, which the steps change. Each
+step of the checklist is an item of its numbered list; the items before the
+first that runs a workflow (cmake --workflow) are run in order, each block
+as documents.py runs it: a sh block under sh -e, a console block line by
+line, each "$ " line's output the lines under it. Of the blocks that say
+they are not run here, the version bump, which names this test
+(doc.version_bump), runs, and the others are left out. <version> is VERSION
+and <date> DATE in every block.
+"""
+
+import os
+import subprocess
+import sys
+
+import markdown_it
+
+from documents import MARKER, SHELLS, console, fail
+
+CHECKLIST = "doc/releasing.md"
+BUMP = "doc.version_bump"
+
+
+def steps(text):
+    """The fences of each item of the checklist's numbered list, in order:
+    [(line, language, content), ...] an item."""
+    tokens = markdown_it.MarkdownIt("commonmark").parse(text)
+    items = []
+    depth = 0
+    for token in tokens:
+        if token.type == "ordered_list_open":
+            depth += 1
+        elif token.type == "ordered_list_close":
+            depth -= 1
+        elif token.type == "list_item_open" and depth == 1 and token.level == 1:
+            items.append([])
+        elif token.type == "fence" and items and depth == 1:
+            words = token.info.split()
+            items[-1].append((token.map[0] + 1, words[0] if words else "", token.content))
+    return items
+
+
+def main():
+    sources, version, date = sys.argv[1:4]
+    with open(os.path.join(sources, CHECKLIST)) as opened:
+        items = steps(opened.read())
+    if not items:
+        fail(CHECKLIST + " has no numbered list of steps")
+    bumps = 0
+    for number, fences in enumerate(items, 1):
+        if any("cmake --workflow" in content for _, _, content in fences):
+            print("{}: step {} runs the workflows; the steps before it are done".format(CHECKLIST, number))
+            break
+        for line, language, content in fences:
+            where = "{} line {} (step {})".format(CHECKLIST, line, number)
+            if language not in SHELLS:
+                continue
+            marked = MARKER.match(content.splitlines()[0] if content else "")
+            if marked and BUMP not in marked.group(1):
+                print("{}: not run here: {}".format(where, marked.group(1)))
+                continue
+            bumps += 1 if marked else 0
+            content = content.replace("<version>", version).replace("<date>", date)
+            for command, expected in console(content) if language == "console" else [(content, None)]:
+                print("{}: running\n{}".format(where, command.rstrip()), flush=True)
+                done = subprocess.run(["sh", "-ec", command], cwd=sources, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+                print(done.stdout.rstrip("\n")[-4000:])
+                if expected is not None and done.stdout.rstrip("\n") != expected:
+                    fail("{}: $ {}\nprinted what the checklist does not show:\n{}".format(
+                        where, command, expected))
+                if done.returncode != 0:
+                    fail("{}: the block exited {}".format(where, done.returncode))
+    else:
+        fail(CHECKLIST + " has no step that runs the workflows")
+    if bumps != 1:
+        fail("{} has {} blocks that make a new version (\"# not run here: ... {} ...\"), not one".format(
+            CHECKLIST, bumps, BUMP))
+
+
+if __name__ == "__main__":
+    main()
