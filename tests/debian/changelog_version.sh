@@ -1,6 +1,7 @@
 #!/bin/sh
-# debian/changelog's last entry carries the project's version, so that a
-# release that changes one cannot leave the other behind.
+# debian/changelog's last entry carries the project's version as its
+# upstream part, beside a Debian revision, so that a release that changes one
+# cannot leave the other behind.
 #
 #   changelog_version.sh SOURCE_DIR PROJECT_VERSION
 set -eu
@@ -13,6 +14,11 @@ project_version=$2
 need_debian_tools dpkg-parsechangelog
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version) ||
   fail "dpkg-parsechangelog cannot read $src/debian/changelog"
-echo "debian/changelog: $version; project: $project_version"
-[ "$version" = "$project_version" ] ||
-  fail "debian/changelog's version $version is not the project's $project_version"
+upstream=$(upstream_version "$src")
+echo "debian/changelog: $version, upstream $upstream; project: $project_version"
+[ "$upstream" = "$project_version" ] ||
+  fail "debian/changelog's version $version has the upstream version $upstream, not the project's $project_version"
+# A source package in 3.0 (quilt), whose version carries a Debian revision,
+# so that a distribution can add its own (dch -i).
+[ "$upstream" != "$version" ] ||
+  fail "debian/changelog's version $version has no Debian revision (as $project_version-1)"
