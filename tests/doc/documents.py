@@ -109,6 +109,24 @@ DOCUMENTS = {
             "test -x /usr/local/bin/myapp",
         ],
     },
+    "examples/census/README.md": {
+        # a host: the tool from the Linux release, the census's files
+        "folder": "census-host",
+        "copy": {
+            "avx2check": "build/musl/avx2check",
+            "avx2check-census": "examples/census/avx2check-census",
+            "avx2check-census.service": "examples/census/avx2check-census.service",
+            "avx2check-census.timer": "examples/census/avx2check-census.timer",
+            "README.md": "examples/census/README.md",
+        },
+        # its removal leaves nothing of it
+        "after": [
+            "! getent passwd avx2check-census",
+            "test -z \"$(find /etc/systemd /etc/kubernetes /usr/local /var/lib/prometheus -name '*avx2check*')\"",
+            "! getfacl -cp /var/lib/prometheus/node-exporter /etc/kubernetes/node-feature-discovery/features.d"
+            " | grep -e avx2check -e mask",
+        ],
+    },
     "examples/puppet/myapp/README.md": {
         "folder": CONTROLLER,
         "copy": {"avx2check": "build/musl/avx2check", "myapp": "examples/puppet/myapp"},

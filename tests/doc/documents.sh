@@ -8,7 +8,7 @@ set -eu
 . "$(dirname "$0")/../lib/common.sh"
 [ "$(id -u)" = 0 ] || skip "the documents run as root in a mount namespace of their own (unshare -m), as CI runs them"
 require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
-  dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian
+  dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian setfacl:acl systemd-analyze:systemd
 python=
 for candidate in python3 /usr/bin/python3; do
   if "$candidate" -c 'import markdown_it' 2>/dev/null; then
