@@ -105,7 +105,7 @@ DOCUMENTS = {
         "after": [
             "test -x /usr/local/bin/avx2check",
             "test -f /usr/local/share/man/man1/avx2check.1",
-            "test -x /etc/facter/facts.d/avx2check",
+            "test ! -e /etc/facter/facts.d/avx2check",
             "test -x /usr/local/bin/myapp",
         ],
     },
@@ -134,7 +134,8 @@ DOCUMENTS = {
             "build-v3/myapp": "#!/bin/sh\necho myapp-x86-64-v3\n",
             "build-baseline/myapp": "#!/bin/sh\necho myapp-x86-64\n",
         },
-        "after": ["test -x /usr/local/bin/myapp"],
+        # the build stays; the removal took the tool out of the module
+        "after": ["test -x /usr/local/bin/myapp", "test ! -e myapp/facts.d"],
     },
     "doc/library.md": {
         "files": {"main.cpp": MAIN_CPP, "myapp/main.cpp": MAIN_CPP},
@@ -155,11 +156,14 @@ DOCUMENTS = {
         "blocks_as_files": {"ini": "inventory.ini"},
         # the inventory's hosts are this machine
         "env": {"ANSIBLE_TRANSPORT": "local", "ANSIBLE_BECOME_METHOD": "su", "ANSIBLE_NOCOLOR": "true"},
+        # the playbook installed the builds and wrote its report; the
+        # removal took the facts away
         "after": [
-            "test -x /etc/ansible/facts.d/avx2check.fact",
-            "test -x /var/lib/ansible/facts.d/avx2check.fact",
+            "test ! -e /etc/ansible/facts.d/avx2check.fact",
+            "test ! -e /var/lib/ansible/facts.d/avx2check.fact",
             "test -x /opt/myapp/bin/myapp",
             "test ! -e /usr/local/bin/myapp",
+            "grep -qx 'web1 myapp-x86-64.*' avx2check-report.txt",
         ],
     },
 }
