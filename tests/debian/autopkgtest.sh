@@ -1,11 +1,13 @@
 #!/bin/sh
-# Runs the autopkgtest of the Debian packages debian.build made (debian/tests) with Debian's autopkgtest, in a testbed made
-# for the run: a Debian 12 (bookworm) chroot that mmdebstrap makes from the
-# package sources apt already uses, with what the tests depend on (and
-# dpkg-dev, which unpacks the source package) already in it. Nothing is
-# installed on this machine: the chroot is unpacked afresh into the scratch
-# folder, and /proc, /dev and /sys are mounted in it in a mount namespace of
-# its own, gone when autopkgtest ends.
+# Runs the autopkgtest of the Debian packages debian.build made
+# (debian/tests) (debian/tests) with Debian's autopkgtest as doc/platforms.md's
+# recipe runs it, the recipe's own block: in a testbed made for the run, a
+# Debian 12 (bookworm) chroot that mmdebstrap makes from the package sources
+# apt already uses, with what the tests depend on (and dpkg-dev, which
+# unpacks the source package) already in it. Nothing is installed on this
+# machine: the chroot is unpacked afresh into a temporary folder, and /proc,
+# /dev and /sys are mounted in it in a mount namespace of its own, gone when
+# autopkgtest ends; the recipe must leave nothing behind.
 #
 # The chroot's tarball is made once and kept in CACHE (the kernel tests'
 # cache) under a name that follows the packages it is made with, so that a
@@ -30,8 +32,25 @@ here=$(dirname "$0")
 need_debian_tools autopkgtest mmdebstrap apt-get unshare flock
 [ "$(id -u)" = 0 ] || skip "the chroot testbed is made and entered as root"
 
+# The recipe doc/platforms.md gives, its sh block that runs mmdebstrap, is
+# what runs: in the folder of the .changes, with <version> filled in, and
+# with a mmdebstrap on PATH that hands it the testbed's tarball made once,
+# with the recipe's own options, from the package sources apt uses here.
+awk '/^## / { section = ($0 == "## Debian packages") }
+     section && /^```sh$/ { block = 1; text = ""; next }
+     block && /^```$/ { block = 0; if (text ~ /\nmmdebstrap /) { printf "%s", text; exit } }
+     block { text = text "\n" $0 }' "$src/doc/platforms.md" | sed 1d >"$tmp/recipe.sh"
+grep -q '^mmdebstrap ' "$tmp/recipe.sh" || fail "doc/platforms.md's Debian section has no sh block that runs mmdebstrap"
+options=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$tmp/recipe.sh" | sed -n 's/^mmdebstrap \(.*\) bookworm .*/\1/p' | tr -s ' ')
+echo "doc/platforms.md's mmdebstrap: $options"
+case " $options " in
+  *" --skip=cleanup/apt/lists "*) ;;
+  *) fail_later "doc/platforms.md's mmdebstrap lacks --skip=cleanup/apt/lists: autopkgtest finds no package to install" ;;
+esac
+
 # What the testbed is made of: Debian 12's package sources as apt has them,
-# and the tests' dependencies but our own packages.
+# and the tests' dependencies but our own packages, which the recipe's
+# --include must name, no more and no fewer.
 sources=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
   awk '$2 ~ /^bookworm(-updates|-security)?$/ && $3 == "main" { print "deb " $1 " " $2 " main" }' | sort -u)
 [ -n "$sources" ] || skip "apt knows no Debian 12 (bookworm) package source (apt-get update first)"
@@ -39,7 +58,11 @@ include=$({
   echo dpkg-dev
   sed -n 's/^Depends: *//p' "$src/debian/tests/control" | tr ',' '\n' | sed 's/^ *//; s/ .*//'
 } | grep -Evx 'avx2check|libavx2check-dev|@|' | sort -u | tr '\n' ',' | sed 's/,$//')
-key=$(printf '%s\n' "$sources" "$include" | sha256sum | cut -c1-16)
+documented=$(echo " $options " | sed -n 's/.* --include=\([^ ]*\) .*/\1/p' | tr ',' '\n' | sort -u | tr '\n' ',' |
+  sed 's/,$//')
+[ "$documented" = "$include" ] ||
+  fail "doc/platforms.md's mmdebstrap includes '$documented'; the tests need dpkg-dev and what debian/tests/control names: $include"
+key=$(printf '%s\n' "$sources" "$options" | sha256sum | cut -c1-16)
 testbed=$cache/debian-testbed/bookworm-$key.tar
 echo "testbed: $testbed (with $include)"
 mkdir -p "$cache/debian-testbed" || fail "cannot make $cache/debian-testbed"
@@ -56,9 +79,10 @@ EOF_SOURCES
   # (dash) cannot name one above 9: under a CTest that holds many open (a
   # nested suite, say) it failed with "Bad fd number". It starts with none
   # open but the three standard ones.
+  # shellcheck disable=SC2086 # the recipe's options, split as its shell splits them
   python3 -c 'import os, sys; os.closerange(3, os.sysconf("SC_OPEN_MAX")); os.execvp(sys.argv[1], sys.argv[1:])' \
-    mmdebstrap --variant=apt --skip=cleanup/apt/lists --aptopt='Acquire::Check-Valid-Until "false"' \
-    --include="$include" bookworm "$testbed.new.tar" "$@" >"$tmp/mmdebstrap.log" 2>&1 &&
+    mmdebstrap $options --aptopt='Acquire::Check-Valid-Until "false"' \
+    bookworm "$testbed.new.tar" "$@" >"$tmp/mmdebstrap.log" 2>&1 &&
     mv "$testbed.new.tar" "$testbed" || {
     tail -n 30 "$tmp/mmdebstrap.log" >&2
     rm -f "$testbed.new.tar"
@@ -69,28 +93,42 @@ EOF_SOURCES
 changes=$(find "$out" -maxdepth 1 -name '*.changes')
 [ -n "$changes" ] || fail "dpkg-buildpackage made no .changes"
 
-root=$tmp/testbed
-mkdir "$root" && tar -C "$root" -xf "$testbed" --exclude=./dev && mkdir "$root/dev" ||
-  fail "cannot unpack the testbed $testbed"
-# shellcheck disable=SC2016 # expanded by the inner shell
-unshare --mount --propagation private sh -c '
-  root=$1
-  shift
-  mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && mount -t sysfs sysfs "$root/sys" &&
-    exec "$@"' sh "$root" \
-  autopkgtest --output-dir "$tmp/results" --timeout-test=600 "$changes" -- chroot "$root" \
-  >"$tmp/autopkgtest.log" 2>&1 || autopkgtest_status=$?
-[ -s "$tmp/results/summary" ] || {
-  tail -n 60 "$tmp/autopkgtest.log" >&2
-  fail "autopkgtest gave no summary (exit status ${autopkgtest_status:-0})"
-}
+mkdir "$tmp/bin" "$tmp/scratch"
+cat >"$tmp/bin/mmdebstrap" <<EOF_MMDEBSTRAP
+#!/bin/sh
+# The recipe's mmdebstrap: its options must be the ones the testbed was made
+# with, and its tarball is that testbed.
+for output do :; done
+case " \$* " in
+  " $options bookworm \$output ") ln -s "$testbed" "\$output" ;;
+  *) echo "mmdebstrap \$*: not the options the testbed was made with, $options" >&2; exit 1 ;;
+esac
+EOF_MMDEBSTRAP
+# Its temporary folders land in one of the test's own, to be found empty
+# after (TMPDIR would reach into the testbed, which has no such folder).
+cat >"$tmp/bin/mktemp" <<EOF_MKTEMP
+#!/bin/sh
+exec /usr/bin/mktemp -p "$tmp/scratch" "\$@"
+EOF_MKTEMP
+chmod +x "$tmp/bin/mmdebstrap" "$tmp/bin/mktemp"
+(cd "$out" && find . | sort) >"$tmp/before"
+sed "s/<version>/$(upstream_version "$out/avx2check")/g" "$tmp/recipe.sh" >"$tmp/recipe.run"
+(cd "$out" && PATH=$tmp/bin:$PATH sh -e "$tmp/recipe.run") >"$tmp/autopkgtest.log" 2>&1 ||
+  autopkgtest_status=$?
 echo "autopkgtest summary:"
-cat "$tmp/results/summary"
-[ -z "${autopkgtest_status:-}" ] || {
-  tail -n 60 "$tmp/autopkgtest.log" >&2
-  fail "autopkgtest exited $autopkgtest_status"
-}
+sed -n '/^tool  *[A-Z]/p; /^consumer  *[A-Z]/p' "$tmp/autopkgtest.log"
 for test in tool consumer; do
-  grep -Eq "^$test +PASS" "$tmp/results/summary" || fail_later "the autopkgtest $test did not pass"
+  grep -Eq "^$test +PASS" "$tmp/autopkgtest.log" || fail_later "the autopkgtest $test did not pass"
 done
+[ -z "${autopkgtest_status:-}" ] && [ "$status" = 0 ] || {
+  tail -n 60 "$tmp/autopkgtest.log" >&2
+  fail "doc/platforms.md's autopkgtest recipe exited ${autopkgtest_status:-0}"
+}
+# The recipe leaves nothing: not in the sources, not in the temporary folder.
+(cd "$out" && find . | sort) >"$tmp/after"
+if ! cmp -s "$tmp/before" "$tmp/after"; then
+  diff "$tmp/before" "$tmp/after" | head -n 10 >&2
+  fail_later "the autopkgtest recipe left files beside the .changes or in the sources"
+fi
+[ -z "$(ls -A "$tmp/scratch")" ] || fail_later "the autopkgtest recipe left $(ls -A "$tmp/scratch") in its temporary folder"
 exit $status

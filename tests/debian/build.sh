@@ -22,6 +22,10 @@ case $out in
 esac
 rm -rf "$out"
 copy_sources "$src" "$out/avx2check"
+# The README's own build, configured, is in the sources the packager builds:
+# the source package must not carry it (debian.package).
+quiet cmake -S "$out/avx2check" -B "$out/avx2check/build"
+[ -f "$out/avx2check/build/CMakeCache.txt" ] || fail "the README's build made no build/CMakeCache.txt"
 DEB_CXXFLAGS_APPEND=-march=x86-64-v3 build_packages "$out/avx2check"
 find "$out" -maxdepth 1 -name '*.changes' | grep -q . || fail "dpkg-buildpackage made no .changes"
 ls "$out"

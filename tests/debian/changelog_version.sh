@@ -1,7 +1,7 @@
 #!/bin/sh
 # debian/changelog's last entry carries the project's version as its
-# upstream version (the part before the last "-", the Debian revision, if
-# any), so that a release that changes one cannot leave the other behind.
+# upstream part, beside a Debian revision, so that a release that changes one
+# cannot leave the other behind.
 #
 #   changelog_version.sh SOURCE_DIR PROJECT_VERSION
 set -eu
@@ -14,7 +14,11 @@ project_version=$2
 need_debian_tools dpkg-parsechangelog
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version) ||
   fail "dpkg-parsechangelog cannot read $src/debian/changelog"
-upstream=${version%-*}
-echo "debian/changelog: $version, upstream version $upstream; project: $project_version"
+upstream=$(upstream_version "$src")
+echo "debian/changelog: $version, upstream $upstream; project: $project_version"
 [ "$upstream" = "$project_version" ] ||
-  fail "debian/changelog's upstream version $upstream (of $version) is not the project's $project_version"
+  fail "debian/changelog's version $version has the upstream version $upstream, not the project's $project_version"
+# A source package in 3.0 (quilt), whose version carries a Debian revision,
+# so that a distribution can add its own (dch -i).
+[ "$upstream" != "$version" ] ||
+  fail "debian/changelog's version $version has no Debian revision (as $project_version-1)"

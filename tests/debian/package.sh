@@ -37,6 +37,22 @@ need_debian_tools dpkg-deb lintian
 changes=$(find "$out" -maxdepth 1 -name '*.changes')
 [ -n "$changes" ] || fail "dpkg-buildpackage made no .changes"
 
+# The source package: the release's source archive as the orig tarball, and
+# debian/ beside it; no build tree.
+upstream=$(upstream_version "$out/avx2check")
+version=$(dpkg-parsechangelog -l "$out/avx2check/debian/changelog" -S Version)
+dsc=$(find "$out" -maxdepth 1 -name '*.dsc')
+grep -qx 'Format: 3.0 (quilt)' "$dsc" || fail_later "the source package is not in the format 3.0 (quilt)"
+grep -q " avx2check_$upstream.orig.tar.gz$" "$dsc" || fail_later "the source package has no orig tarball"
+quiet dpkg-source -x "$dsc" "$tmp/source"
+find "$tmp/source" \( -name CMakeCache.txt -o -name CMakeFiles -o -path "$tmp/source/build" \) >"$tmp/build-tree"
+if [ -s "$tmp/build-tree" ]; then
+  sed "s|^$tmp/source/||" "$tmp/build-tree" | head -n 10 >&2
+  fail_later "the source package carries a build tree ($(wc -l <"$tmp/build-tree") entries)"
+else
+  echo "the source package: $upstream's source archive and debian/, no build tree"
+fi
+
 # lintian names the root user on standard error: not a finding.
 lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" >"$tmp/lintian" 2>&1 ||
   lintian_status=$?
@@ -87,6 +103,26 @@ deb=$(find "$out" -maxdepth 1 -name 'avx2check_*.deb')
 dpkg-deb -x "$deb" "$tmp/root"
 tool=$tmp/root/usr/bin/avx2check
 [ -x "$tool" ] || fail "the avx2check package has no executable /usr/bin/avx2check"
+
+# The packages carry the Debian version; what they install, the project's
+# own: after dch -i (a Debian revision of its own), the pkg-config file, the
+# CMake package and the manual page still say the upstream version.
+dev=$(find "$out" -maxdepth 1 -name 'libavx2check-dev_*.deb')
+dpkg-deb -x "$dev" "$tmp/dev"
+pc=$(sed -n 's/^Version: //p' "$tmp/dev/usr/lib/x86_64-linux-gnu/pkgconfig/avx2check.pc")
+cmake_version=$(sed -n 's/^set(PACKAGE_VERSION "\(.*\)")$/\1/p' \
+  "$tmp/dev/usr/lib/x86_64-linux-gnu/cmake/avx2check/avx2checkConfigVersion.cmake")
+page=$(gzip -dc "$tmp/root/usr/share/man/man1/avx2check.1.gz" | awk '$1 == ".TH" { print; exit }')
+echo "package $version; pkg-config $pc; CMake package $cmake_version; manual page: $page"
+for package in "$deb" "$dev"; do
+  [ "$(dpkg-deb -f "$package" Version)" = "$version" ] || fail_later "$(basename "$package") is not version $version"
+done
+[ "$pc" = "$upstream" ] || fail_later "the pkg-config file says version '$pc', not the upstream $upstream"
+[ "$cmake_version" = "$upstream" ] || fail_later "the CMake package says version '$cmake_version', not $upstream"
+case $page in
+  *"avx2check $upstream"*) ;;
+  *) fail_later "the manual page's title line does not say avx2check $upstream: $page" ;;
+esac
 sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
 build_id=$("$readelf" -nW "$tool" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\)$/\1/p')
 [ -n "$build_id" ] || fail "the packaged tool has no build ID"

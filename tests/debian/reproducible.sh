@@ -3,7 +3,8 @@
 # byte with the first build, debian.build's, of a copy of the sources (with
 # DEB_CXXFLAGS_APPEND=-march=x86-64-v3, given to the second too). The
 # second, in another folder, under umask 077, in another time zone and after the first has
-# ended, is of what git archive makes of a commit of them, unpacked as a
+# ended, is of what git archive makes of a commit of them, the orig tarball,
+# unpacked as a
 # user unpacks it, with no repository around it and a git on PATH that
 # fails the test if anything runs it.
 #
@@ -32,8 +33,11 @@ EOF_GIT
 chmod +x "$tmp/no-git/git"
 (
   umask 077
-  git -C "$tmp/checkout" archive --format=tar --prefix=avx2check/ HEAD |
-    (cd "$second" && tar --no-same-owner --no-same-permissions -xf -) || fail "cannot unpack git archive's output"
+  orig=$second/avx2check_$(upstream_version "$tmp/checkout").orig.tar.gz
+  git -C "$tmp/checkout" archive --format=tar.gz --prefix=avx2check-1/ -o "$orig" HEAD &&
+    mkdir "$second/avx2check" &&
+    tar -C "$second/avx2check" --strip-components=1 --no-same-owner --no-same-permissions -xzf "$orig" ||
+    fail "cannot unpack git archive's output"
   [ ! -e "$second/avx2check/.git" ] || fail "git archive's output holds .git"
   DEB_CXXFLAGS_APPEND=-march=x86-64-v3 PATH=$tmp/no-git:$PATH GIT_CEILING_DIRECTORIES=$tmp TZ=Asia/Kolkata \
     build_packages "$second/avx2check"

@@ -18,12 +18,19 @@ suite's builds or another document. Every upper layer is on that tmpfs, so
 that this works on a root that is itself an overlay (a container's), which
 cannot be an upper layer.
 
-A shell block is a fence whose language is one of SHELLS. A sh block runs
-under sh -e, in the document's folder. A console block is a transcript:
+A shell block is a fence whose language is one of SHELLS. The blocks run
+one after another as a reader pasting them into one shell runs them: each
+starts in the folder the one before it ended in (a cd stays), the first in
+the document's folder. A sh block runs under sh -e. A console block is a transcript:
 each "$ " line is run, and what it prints (standard output and error) must
 be the lines under it, exactly. A block that cannot run here says so on its
 first line, for the reader too: "# not run here: why" (rem for cmd.exe); it
 is counted and left out. Placeholders (PLACEHOLDERS) are filled in first.
+
+The throwaway keys every document signs and checks with are made by
+doc/platforms.md's own recipe for a dry run, its block that starts with
+KEYS_RECIPE, run once before the document's first block (and not again in
+its place in platforms.md).
 """
 
 import atexit
@@ -128,8 +135,26 @@ DOCUMENTS = {
         "after": [
             "test -x /usr/local/bin/avx2check",
             "test -f /usr/local/share/man/man1/avx2check.1",
-            "test -x /etc/facter/facts.d/avx2check",
+            "test ! -e /etc/facter/facts.d/avx2check",
             "test -x /usr/local/bin/myapp",
+        ],
+    },
+    "examples/census/README.md": {
+        # a host: the tool from the Linux release, the census's files
+        "folder": "census-host",
+        "copy": {
+            "avx2check": "build/musl/avx2check",
+            "avx2check-census": "examples/census/avx2check-census",
+            "avx2check-census.service": "examples/census/avx2check-census.service",
+            "avx2check-census.timer": "examples/census/avx2check-census.timer",
+            "README.md": "examples/census/README.md",
+        },
+        # its removal leaves nothing of it
+        "after": [
+            "! getent passwd avx2check-census",
+            "test -z \"$(find /etc/systemd /etc/kubernetes /usr/local /var/lib/prometheus -name '*avx2check*')\"",
+            "! getfacl -cp /var/lib/prometheus/node-exporter /etc/kubernetes/node-feature-discovery/features.d"
+            " | grep -e avx2check -e mask",
         ],
     },
     "examples/puppet/myapp/README.md": {
@@ -139,7 +164,8 @@ DOCUMENTS = {
             "build-v3/myapp": "#!/bin/sh\necho myapp-x86-64-v3\n",
             "build-baseline/myapp": "#!/bin/sh\necho myapp-x86-64\n",
         },
-        "after": ["test -x /usr/local/bin/myapp"],
+        # the build stays; the removal took the tool out of the module
+        "after": ["test -x /usr/local/bin/myapp", "test ! -e myapp/facts.d"],
     },
     "doc/library.md": {
         "files": {"main.cpp": MAIN_CPP, "myapp/main.cpp": MAIN_CPP},
@@ -175,11 +201,14 @@ DOCUMENTS = {
         "blocks_as_files": {"ini": "inventory.ini"},
         # the inventory's hosts are this machine
         "env": {"ANSIBLE_TRANSPORT": "local", "ANSIBLE_BECOME_METHOD": "su", "ANSIBLE_NOCOLOR": "true"},
+        # the playbook installed the builds and wrote its report; the
+        # removal took the facts away
         "after": [
-            "test -x /etc/ansible/facts.d/avx2check.fact",
-            "test -x /var/lib/ansible/facts.d/avx2check.fact",
+            "test ! -e /etc/ansible/facts.d/avx2check.fact",
+            "test ! -e /var/lib/ansible/facts.d/avx2check.fact",
             "test -x /opt/myapp/bin/myapp",
             "test ! -e /usr/local/bin/myapp",
+            "grep -qx 'web1 myapp-x86-64.*' avx2check-report.txt",
         ],
     },
 }
@@ -221,34 +250,35 @@ def fill(content, values):
     return content
 
 
-def make_keys(scratch, env):
-    """A throwaway OpenPGP key in GNUPGHOME and the publisher's files of an
-    Authenticode key in KEYS: CA, PKCS#12 and its password, public keys."""
+# The first line of doc/platforms.md's recipe for throwaway keys.
+KEYS_RECIPE = "# throwaway keys for a dry run"
+
+
+def keys_recipe(source_dir):
+    """(where, content) of doc/platforms.md's block of throwaway keys."""
+    with open(os.path.join(source_dir, "doc", "platforms.md")) as opened:
+        for line, language, content in blocks(opened.read()):
+            if language == "sh" and content.startswith(KEYS_RECIPE):
+                return "doc/platforms.md line {}".format(line), content
+    fail("doc/platforms.md has no sh block that starts with \"{}\"".format(KEYS_RECIPE))
+
+
+def make_keys(source_dir, scratch, env):
+    """The publisher's files of a throwaway OpenPGP key (in GNUPGHOME) and
+    Authenticode key in KEYS, made by doc/platforms.md's recipe, which prints
+    the OpenPGP key's fingerprint last."""
     keys = os.path.join(scratch, "keys")
-    os.makedirs(keys)
-    run(["gpg", "--batch", "--passphrase", "", "--quick-gen-key", "avx2check publisher <publisher@example.invalid>",
-         "ed25519", "sign", "never"], env=env)
-    listing = run(["gpg", "--batch", "--with-colons", "--list-secret-keys"], env=env)
-    fingerprint = next(line.split(":")[9] for line in listing.splitlines() if line.startswith("fpr:"))
-    with open(os.path.join(keys, "publisher.asc"), "w") as public:
-        public.write(run(["gpg", "--batch", "--armor", "--export", fingerprint], env=env))
-
-    def openssl(*args):
-        run(["openssl"] + list(args), cwd=keys)
-
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "publisher-ca.pem",
-            "-days", "30", "-subj", "/CN=avx2check publisher CA", "-addext", "keyUsage=critical,keyCertSign")
-    openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", "signer.key", "-out", "signer.csr", "-subj",
-            "/CN=avx2check publisher")
-    with open(os.path.join(keys, "signer.ext"), "w") as ext:
-        ext.write("extendedKeyUsage=codeSigning\nkeyUsage=digitalSignature\n")
-    openssl("x509", "-req", "-in", "signer.csr", "-CA", "publisher-ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
-            "-out", "signer.pem", "-days", "30", "-extfile", "signer.ext")
-    with open(os.path.join(keys, "publisher.pass"), "w") as password:
-        password.write("a throwaway password\n")
-    openssl("pkcs12", "-export", "-in", "signer.pem", "-inkey", "signer.key", "-certfile", "publisher-ca.pem",
-            "-out", "publisher.p12", "-passout", "file:publisher.pass")
-    return {"gpg_fingerprint": fingerprint, "keys": keys}
+    where, content = keys_recipe(source_dir)
+    done = subprocess.run(["sh", "-ec", content.replace("<keys>", keys)], cwd=scratch, env=env,
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    printed = done.stdout.splitlines()
+    if done.returncode != 0 or not printed or not re.fullmatch("[0-9A-F]{40}", printed[-1]):
+        fail("{}: the recipe of throwaway keys exited {} and must print the key's fingerprint last:\n{}{}".format(
+            where, done.returncode, done.stdout, done.stderr))
+    for name in ("publisher.asc", "publisher-ca.pem", "publisher.p12", "publisher.pass"):
+        if not os.path.isfile(os.path.join(keys, name)):
+            fail("{}: the recipe of throwaway keys made no {}".format(where, name))
+    return {"gpg_fingerprint": printed[-1], "keys": keys}
 
 
 def console(content):
@@ -303,7 +333,7 @@ def main():
     for name, text in CONTAINERS.items():
         with open(os.path.join("/etc/containers", name), "w") as written:
             written.write(text.format(scratch=scratch))
-    values = make_keys(scratch, env)
+    values = make_keys(source_dir, scratch, env)
     values["prefix"] = os.path.join(scratch, "prefix")
     values["version"] = version
 
@@ -335,6 +365,9 @@ def main():
     ran = 0
     not_run = []
     configured = set()
+    # Where the block before ended: the next one starts there.
+    cwd = folder
+    ended_in = os.path.join(scratch, "ended-in")
     for line, language, content in blocks(text):
         where = "{} line {}".format(document, line)
         if language not in SHELLS:
@@ -348,6 +381,9 @@ def main():
         if language not in ("sh", "console"):
             fail("{}: a {} block cannot run here; its first line must say so: "
                  "\"# not run here: why\"".format(where, language))
+        if language == "sh" and content.startswith(KEYS_RECIPE):
+            print("{}: the throwaway keys ran first, before every document".format(where))
+            continue
         content = fill(content, values)
         ran += 1
         steps = console(content) if language == "console" else [(content, None)]
@@ -371,10 +407,16 @@ def main():
             command = "\n".join(kept)
             if not command.strip():
                 continue
-            print("{}: running\n{}".format(where, command.rstrip()), flush=True)
-            done = subprocess.run(["sh", "-ec", command], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+            print("{}: running in {}\n{}".format(where, os.path.relpath(cwd, folder), command.rstrip()), flush=True)
+            if os.path.exists(ended_in):
+                os.remove(ended_in)
+            done = subprocess.run(["sh", "-ec", command + '\npwd >"$AVX2CHECK_DOC_ENDED_IN"'], cwd=cwd,
+                                  env=dict(env, AVX2CHECK_DOC_ENDED_IN=ended_in), stdin=subprocess.DEVNULL,
                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
             output = done.stdout
+            if os.path.exists(ended_in):
+                with open(ended_in) as ended:
+                    cwd = ended.read().rstrip("\n")
             if expected is not None:
                 if output.rstrip("\n") != expected:
                     fail("{}: {}\nprinted:\n{}\nnot what {}:\n{}".format(

@@ -11,9 +11,11 @@
 # every play runs, so that this machine's own are never touched. Checks, host
 # by host, which build landed, byte for byte, and the fact's file, the modes
 # of both and of their folders, and that a user other than root can read the
-# folder of facts and run the fact; then the summary's counts and names, that
+# folder of facts and run the fact; then the summary's counts and names, a
+# name a list on a fleet that asks for one, and the report of every host, that
 # a second run changes nothing on any host, that a third one, after the tool
-# and the builds changed, replaces both everywhere, and that --check on the
+# and the builds changed, replaces both everywhere, that the README's removal
+# leaves no host with the fact, and that --check on the
 # fresh fleet wrote nothing and ran to the end.
 #
 #   ansible.sh PLAYBOOK TOOL
@@ -120,7 +122,10 @@ fleet() {
   printf '%s\n' "$2" | grep -v '^#' | grep . >"$tmp/$1.rows"
   local_inventory_head >"$tmp/$1.ini"
   : >"$tmp/$1.fleet"
-  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool=''
+  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' failed_count=0
+  : >"$tmp/$1.reasons"
+  : >"$tmp/$1.report"
+  : >"$tmp/$1.check_report"
   while read -r host runs writes exits where gets; do
     tool=$controller/tools/$host
     case $runs in
@@ -174,31 +179,58 @@ fleet() {
     [ "$gets" = by_the_tool ] && gets=$by_the_tool
     hosts_all=$((hosts_all + 1))
     case $gets in
-      none) failed=${failed:+$failed, }$host ;;
-      *) no_tool=${no_tool:+$no_tool, }"$host (no tool)" ;;
+      none)
+        failed=${failed:+$failed, }$host failed_count=$((failed_count + 1))
+        echo "$host failed:" >>"$tmp/$1.check_report"
+        ;;
+      *)
+        no_tool=${no_tool:+$no_tool, }"$host (no tool)"
+        echo "$host myapp-x86-64 (could not answer: no tool)" >>"$tmp/$1.check_report"
+        ;;
     esac
     case $gets in
-      v3) v3=$((v3 + 1)) ;;
-      baseline) baseline=$((baseline + 1)) ;;
-      none) ;;
+      v3)
+        v3=$((v3 + 1))
+        echo "$host myapp-x86-64-v3" >>"$tmp/$1.report"
+        ;;
+      baseline)
+        baseline=$((baseline + 1))
+        echo "$host myapp-x86-64" >>"$tmp/$1.report"
+        ;;
+      none) echo "$host failed:" >>"$tmp/$1.report" ;;
       *)
         baseline=$((baseline + 1))
-        unanswered=${unanswered:+$unanswered, }"$host ($(echo "$gets" | tr _ ' '))"
+        reason=$(echo "$gets" | tr _ ' ')
+        unanswered=${unanswered:+$unanswered, }"$host ($reason)"
+        echo "$reason" >>"$tmp/$1.reasons"
+        echo "$host myapp-x86-64 (could not answer: $reason)" >>"$tmp/$1.report"
         ;;
     esac
     echo "$host $tool $root $facts_base $facts $dest_base $dest $gets" >>"$tmp/$1.fleet"
   done <"$tmp/$1.rows"
-  summary "installed" "$v3" "$baseline" "$unanswered" >"$tmp/$1.summary"
-  summary "would be installed" 0 "$((v3 + baseline))" "$no_tool" >"$tmp/$1.check"
+  by_reason=$(LC_ALL=C sort "$tmp/$1.reasons" | uniq -c | awk '{ n = $1; sub(/^ *[0-9]+ /, ""); print $0 ": " n }' |
+    paste -s -d '|' | sed 's/|/, /g')
+  summary "installed" "$v3" "$baseline" "$(wc -l <"$tmp/$1.reasons")" "$unanswered" "$by_reason" >"$tmp/$1.summary"
+  no_tools=$((hosts_all - failed_count))
+  summary "would be installed" 0 "$no_tools" "$no_tools" "$no_tool" "no tool: $no_tools" >"$tmp/$1.check"
+  [ "$no_tools" = 0 ] || echo "summary: --check: $no_tools hosts have no tool yet, so they cannot answer: the build each" \
+    "gets shows only in a run without --check" >>"$tmp/$1.check"
+  echo "summary: every host: $tmp/report.txt" >>"$tmp/$1.check"
+  echo "summary: every host: $tmp/report.txt" >>"$tmp/$1.summary"
 }
 
-# summary HOW V3 BASELINE UNANSWERED: the summary's lines, as results.py prints
-# them, for a fleet of $hosts_all hosts of which $failed failed.
+# summary HOW V3 BASELINE COUNT NAMES BY_REASON: the summary's lines, as
+# results.py prints them, for a fleet of $hosts_all hosts of which COUNT
+# could not answer, NAMES, counted BY_REASON, and $failed failed: every name,
+# as the playbook's default of 20 names on a list is more than any fleet here
+# has.
 summary() {
   echo "summary: myapp-x86-64-v3 $1 on $2 of $hosts_all hosts"
   echo "summary: myapp-x86-64 $1 on $3 of $hosts_all hosts"
-  echo "summary: could not answer (given myapp-x86-64): ${4:-none}"
-  echo "summary: failed (no build installed): ${failed:-none}"
+  echo "summary: could not answer (given myapp-x86-64): $4 hosts${6:+: $6}"
+  [ -z "$5" ] || echo "summary: $5"
+  echo "summary: failed (no build installed): $failed_count hosts"
+  [ -z "$failed" ] || echo "summary: $failed"
 }
 
 # Ansible's settings for these runs alone, its JSON report of each run, and
@@ -209,8 +241,9 @@ export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8
 play() {  # runs the playbook on fleet $1, with more options; its results in $tmp/results
   inventory=$tmp/$1.ini
   shift
+  rm -f "$tmp/report.txt"
   (cd "$tmp" && in_held_root ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" \
-    "$@" "$playbook") >"$tmp/run.json" 2>"$tmp/run.err"
+    -e "avx2check_report=$tmp/report.txt" "$@" "$playbook") >"$tmp/run.json" 2>"$tmp/run.err"
   play_status=$?
   if ! python3 "$results" "$tmp/run.json" >"$tmp/results"; then
     cat "$tmp/run.json" "$tmp/run.err" >&2
@@ -229,6 +262,13 @@ expect_summary() {  # $1: the run, as the failures name it; $2: the summary expe
   if ! cmp -s "$tmp/summary" "$2"; then
     fail_later "$1: the summary is not what the fleet's table says; expected:"
     cat "$2" >&2
+  fi
+}
+
+expect_report() {  # $1: the run; $2: the report expected, a line a host (a failure's message left out)
+  if ! sed 's/ failed: .*/ failed:/' "$tmp/report.txt" 2>&1 | cmp -s - "$2"; then
+    fail_later "$1: the report is not what the fleet's table says:"
+    diff "$2" "$tmp/report.txt" >&2
   fi
 }
 
@@ -323,12 +363,14 @@ if ! cmp -s "$tmp/before" "$tmp/after"; then
 fi
 expect_failed "--check" hosts
 expect_summary "--check" "$tmp/hosts.check"
+expect_report "--check" "$tmp/hosts.check_report"
 [ "$status" = 0 ] || exit 1
 
 echo "--- ansible-playbook"
 play hosts
 expect_failed "the first run" hosts
 expect_summary "the first run" "$tmp/hosts.summary"
+expect_report "the first run" "$tmp/hosts.report"
 expect_installed "the first run"
 
 echo "--- ansible-playbook, a second time"
@@ -365,11 +407,29 @@ while read -r host tool root facts_base facts dest_base dest gets; do
 done <"$tmp/hosts.fleet"
 expect_installed "the third run"
 
+# The README's removal, as written, on the fleet's inventory: no host keeps
+# the fact.
+echo "--- the README's removal"
+awk '/^## / { section = ($0 == "## Removing it") } section && /^```sh$/ { block = 1; next }
+     block && /^```$/ { exit } block' "$(dirname "$playbook")/README.md" >"$tmp/removal"
+grep -q '^ansible ' "$tmp/removal" || fail "examples/ansible/README.md has no removal under \"Removing it\""
+sed -i "s|inventory.ini|$tmp/hosts.ini|" "$tmp/removal"
+(cd "$tmp" && ANSIBLE_BECOME_METHOD=su in_held_root sh -e "$tmp/removal") >"$tmp/removal.log" 2>&1 || {
+  cat "$tmp/removal.log" >&2
+  fail_later "the README's removal did not succeed"
+}
+find "$hosts" "$default_root/etc/ansible" -name avx2check.fact >"$tmp/left"
+[ ! -s "$tmp/left" ] || fail_later "the README's removal left $(tr '\n' ' ' <"$tmp/left")"
+
 echo "--- ansible-playbook on a fleet in which every host fails"
+# Its lists bounded to one name each: the count, one name, and how many more.
 fleet failing "$failing_rows"
-play failing
+play failing -e avx2check_summary_names=1
 expect_failed "the failing fleet" failing
-expect_summary "the failing fleet" "$tmp/failing.summary"
+sed 's/^summary: all_fail_v3, all_fail_no_tool$/summary: all_fail_v3, and 1 more/' "$tmp/failing.summary" \
+  >"$tmp/failing.bounded"
+expect_summary "the failing fleet, a name a list" "$tmp/failing.bounded"
+expect_report "the failing fleet" "$tmp/failing.report"
 
 ls -la /etc/ansible /usr/local/bin/myapp >"$tmp/machine_after" 2>&1
 cmp -s "$tmp/machine_before" "$tmp/machine_after" ||

@@ -12,14 +12,14 @@
 # a private root (lib/private_root.sh), and the census's systemd units are
 # verified.
 #
-#   census.sh CENSUS_DIR README TOOL MAN_PAGE
+#   census.sh CENSUS_DIR README TOOL
 #
-# CENSUS_DIR: examples/census; MAN_PAGE: the built avx2check.1, which the
-# units name as their documentation.
+# CENSUS_DIR: examples/census. The units as its README installs them, with
+# no manual page, are verified by that README's document test.
 # Exit status: 0 pass, 1 fail, 77 skipped (node_exporter, systemd-analyze,
-# man, qemu-user, python3, unshare or root is not here).
+# qemu-user, python3, unshare or root is not here).
 set -u
-census_dir=$1 readme=$2 bin=$3 man_page=$4
+census_dir=$1 readme=$2 bin=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -31,7 +31,6 @@ census=$census_dir/avx2check-census
 exporter=$(command -v prometheus-node-exporter) ||
   skip "prometheus-node-exporter (Debian's prometheus-node-exporter) is not installed"
 command -v systemd-analyze >/dev/null || skip "systemd-analyze (Debian's systemd) is not installed"
-command -v man >/dev/null || skip "man, which systemd-analyze verify runs (Debian's man-db), is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 command -v python3 >/dev/null || skip "python3 is not installed"
 require_private_root
@@ -218,11 +217,11 @@ fi
 # that holds them, the census at the path they run, and systemd's own units.
 # Anything it prints is a fault (an unknown key is only a warning).
 root=$tmp/root
-mkdir -p "$root/etc/systemd/system" "$root/usr/local/bin" "$root/usr/lib/systemd" "$tmp/man/man1" &&
+mkdir -p "$root/etc/systemd/system" "$root/usr/local/bin" "$root/usr/lib/systemd" &&
   cp "$census_dir/avx2check-census.service" "$census_dir/avx2check-census.timer" "$root/etc/systemd/system/" &&
-  cp "$census" "$root/usr/local/bin/" && cp -R /usr/lib/systemd/system "$root/usr/lib/systemd/" &&
-  cp "$man_page" "$tmp/man/man1/" || fail "cannot make a root for the units"
-MANPATH=$tmp/man systemd-analyze verify --root="$root" avx2check-census.service avx2check-census.timer \
+  cp "$census" "$root/usr/local/bin/" && cp -R /usr/lib/systemd/system "$root/usr/lib/systemd/" ||
+  fail "cannot make a root for the units"
+systemd-analyze verify --root="$root" avx2check-census.service avx2check-census.timer \
   >"$tmp/verify" 2>&1
 verified=$?
 if [ "$verified" != 0 ] || [ -s "$tmp/verify" ]; then

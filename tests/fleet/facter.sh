@@ -4,7 +4,8 @@
 # host with no folder of facts, must print the fact, and Facter must read it
 # as the boolean fact avx2_compatible (not the string "true" or "false"). Run
 # with the tool on this machine, and with a stand-in that runs it under
-# qemu-user on an emulated processor of each answer.
+# qemu-user on an emulated processor of each answer. The README's removal
+# line, after its line, must leave no fact and no /etc/facter.
 #
 # The line installs into /etc/facter: it runs in a private root
 # (lib/private_root.sh) with no /etc/facter, so that this machine's own is
@@ -75,6 +76,23 @@ while read -r processor expected; do
     echo "$processor: the README's line printed $expected, the boolean fact"
   fi
 done <"$tmp/rows"
+
+# The README's removal after its line: no fact, and no /etc/facter, which
+# the line made.
+removal=$(readme_line "$readme" "Across many machines" '^rm .*/etc/facter/') || exit 1
+echo "the README's removal: $removal"
+row=$tmp/removal
+mkdir "$row" && cp "$bin" "$row/avx2check" || fail "cannot make $row"
+in_private_root "$row" 'rm -rf /etc/facter' "$line >/dev/null && $removal" \
+  'ls -A /etc/facter 2>&1; facter avx2_compatible 2>>err' >"$row/left"
+if [ "$(cat "$row/status" 2>/dev/null)" != 0 ]; then
+  cat "$row/err" >&2
+  fail_later "the README's line and removal exited with $(cat "$row/status" 2>/dev/null)"
+elif [ "$(cat "$row/left")" != "ls: cannot access '/etc/facter': No such file or directory" ]; then
+  fail_later "after the README's removal, /etc/facter and the fact are: $(cat "$row/left")"
+else
+  echo "the README's removal: no /etc/facter, no fact"
+fi
 
 ls -la /etc/facter >"$tmp/etc_after" 2>&1
 cmp -s "$tmp/etc_before" "$tmp/etc_after" || fail_later "the test changed this machine's /etc/facter"

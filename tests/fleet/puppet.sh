@@ -166,8 +166,12 @@ mkdir -p "$readme_dir/myapp/files" && cp -R "$modules/myapp/." "$readme_dir/myap
   fail "cannot make $readme_dir"
 build=myapp-x86-64
 [ "$by_the_tool" = v3 ] && build=myapp-x86-64-v3
+# Nothing of the tool stays on the node beside the module: no synced fact,
+# no fact or answer kept in Puppet's own folders (a line "left: FILE").
 in_private_root "$readme_dir" 'rm -f /usr/local/bin/myapp' "$line" \
-  "cmp /usr/local/bin/myapp '$tmp/builds/$build' 2>&1 && stat -c %a /usr/local/bin/myapp" >"$readme_dir/check"
+  "cmp /usr/local/bin/myapp '$tmp/builds/$build' 2>&1 && stat -c %a /usr/local/bin/myapp
+   grep -rl -e avx2 /etc/puppet /var/cache/puppet /var/lib/puppet /var/log/puppet /run/puppet 2>/dev/null |
+     sed 's/^/left: /'" >"$readme_dir/check"
 grep -vxF "$environ_error" "$readme_dir/err" >"$readme_dir/errors"
 if [ ! -f "$readme_dir/status" ]; then
   cat "$readme_dir/err" >&2
@@ -175,6 +179,8 @@ if [ ! -f "$readme_dir/status" ]; then
 elif [ "$(cat "$readme_dir/status")" != 0 ] || grep -q '^Error: ' "$readme_dir/errors"; then
   cat "$readme_dir/out" "$readme_dir/errors" >&2
   fail_later "the README's line exited with $(cat "$readme_dir/status"), or reported errors"
+elif grep -q '^left: ' "$readme_dir/check"; then
+  fail_later "the README's line left the tool's answer on the node, outside the module: $(grep '^left: ' "$readme_dir/check")"
 elif [ "$(cat "$readme_dir/check")" != 755 ]; then
   fail_later "the README's line did not install $build as /usr/local/bin/myapp, mode 755: $(cat "$readme_dir/check")"
 else
