@@ -22,6 +22,7 @@ case $out in
 esac
 rm -rf "$out"
 copy_sources "$src" "$out/avx2check"
+orig_sources "$out/avx2check"
 # The README's own build, configured, is in the sources the packager builds:
 # the source package must not carry it (debian.package).
 quiet cmake -S "$out/avx2check" -B "$out/avx2check/build"

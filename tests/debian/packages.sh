@@ -35,7 +35,8 @@ upstream_version() {
 orig_sources() {
   _upstream=$(upstream_version "$1") || fail "dpkg-parsechangelog cannot read $1/debian/changelog"
   _orig=$(dirname "$1")/avx2check_$_upstream.orig.tar.gz
-  commit_sources "$1" 1700000000
+  # shellcheck disable=SC2154 # commit_time: from common.sh
+  commit_sources "$1" "$commit_time"
   git -C "$1" archive --format=tar.gz --prefix="avx2check-$_upstream/" -o "$_orig" HEAD ||
     fail "git archive cannot make the source archive $_orig"
   rm -rf "$1" && mkdir "$1" && tar -C "$1" --strip-components=1 -xzf "$_orig" ||

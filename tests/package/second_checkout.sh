@@ -2,21 +2,20 @@
 # The second build of a reproducible release, made once a run for the
 # tests that compare it with the first (package.reproducible's archive,
 # build.reproducible's executable): the sources' commit checked out again,
-# at EPOCH, into a folder elsewhere under OUT with a longer name, under umask
+# at the suite's commit time, into a folder elsewhere under OUT with a longer name, under umask
 # 077, every file's time changed, and built there (in OUT/.../avx2check/build)
 # in another time zone (second_checkout in lib/common.sh).
 #
-#   second_checkout.sh SOURCE_DIR OUT EPOCH CMAKE_ARGS...
+#   second_checkout.sh SOURCE_DIR OUT CMAKE_ARGS...
 set -eu
 src=$1
 out=$2
-epoch=$3
-shift 3
+shift 2
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$here/../lib/common.sh"
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
 rm -rf "$out"
 copy=$out/a-second-folder-with-a-longer-name/avx2check
-second_checkout "$src" "$copy" "$epoch" sh "$here/../lib/build_tool.sh" "$copy" "$copy/build" "$@"
+second_checkout "$src" "$copy" "$commit_time" sh "$here/../lib/build_tool.sh" "$copy" "$copy/build" "$@"
 echo "second build: $copy/build"

@@ -15,7 +15,8 @@
 # folders left out, sorted.
 
 source_archive() {
-  checkout_sources "$1" "$2/checkout" 1700000000
+  # shellcheck disable=SC2154 # commit_time: from common.sh
+  checkout_sources "$1" "$2/checkout" "$commit_time"
   version=$(sed -n 's/^  VERSION //p' "$2/checkout/CMakeLists.txt")
   [ -n "$version" ] || fail "$2/checkout/CMakeLists.txt gives no VERSION"
   git -C "$2/checkout" archive --format=tar.gz --prefix="avx2check-$version/" -o "$2/avx2check-$version.tar.gz" HEAD ||
