@@ -102,12 +102,25 @@ bool is_avx2_compatible() noexcept {
   return detail::decide_avx2_compatible(detail::read_cpuid, detail::read_xcr0);
 }
 
-missing_requirements_list missing_requirements() noexcept {
+namespace {
+
+// Puts the names of the requirements this machine fails into names, in
+// order, and returns how many. Names go straight into the caller's array:
+// no copy of a list, which the compiler would make a call of memcpy.
+int put_missing_names(const char** names) {
   const uint32_t missing = detail::find_missing(detail::read_cpuid, detail::read_xcr0);
-  missing_requirements_list list{0, {}};
+  int count = 0;
   for (int i = 0; i < detail::requirement_count; ++i) {
-    if ((missing & (1u << i)) != 0) list.names[list.count++] = detail::requirement_names[i];
+    if ((missing & (1u << i)) != 0) names[count++] = detail::requirement_names[i];
   }
+  return count;
+}
+
+}  // namespace
+
+missing_requirements_list missing_requirements() noexcept {
+  missing_requirements_list list{0, {}};
+  list.count = put_missing_names(list.names);
   return list;
 }
 
@@ -118,7 +131,5 @@ extern "C" int avx2check_is_avx2_compatible() { return avx2check::is_avx2_compat
 
 // The same list as avx2check::missing_requirements, into the caller's array.
 extern "C" int avx2check_missing_requirements(const char* names[AVX2CHECK_REQUIREMENT_COUNT]) {
-  const avx2check::missing_requirements_list list = avx2check::missing_requirements();
-  for (int i = 0; i < list.count; ++i) names[i] = list.names[i];
-  return list.count;
+  return avx2check::put_missing_names(names);
 }
