@@ -16,12 +16,12 @@
 # and the builds changed, replaces both everywhere, and that --check on the
 # fresh fleet wrote nothing and ran to the end.
 #
-#   ansible.sh PLAYBOOK TOOL
+#   ansible.sh PLAYBOOK TOOL EXPLAIN
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (Ansible, qemu-user, unshare or root
 # is not here).
 set -u
-playbook=$1 bin=$2
+playbook=$1 bin=$2 explain_bin=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -93,8 +93,10 @@ failing_rows='
 # The controller's side: the tool, the two builds of myapp (each its own
 # bytes), and a tool for each host. The hosts' side: one folder a host.
 controller=$tmp/controller hosts=$tmp/hosts
-mkdir -p "$controller/tools" "$controller/builds" "$hosts" "$tmp/ansible" || fail "cannot make the fleet's folders"
-cp "$bin" "$controller/avx2check" || fail "cannot copy $bin"
+mkdir -p "$controller/tools" "$controller/explain" "$controller/builds" "$hosts" "$tmp/ansible" ||
+  fail "cannot make the fleet's folders"
+cp "$bin" "$controller/avx2check" && cp "$explain_bin" "$controller/avx2check-explain" ||
+  fail "cannot copy $bin and $explain_bin"
 printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$controller/builds/myapp-x86-64-v3"
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/builds/myapp-x86-64"
 # A hanging tool is left running by Ansible: each notes its pid, to be ended
@@ -120,11 +122,18 @@ fleet() {
   printf '%s\n' "$2" | grep -v '^#' | grep . >"$tmp/$1.rows"
   local_inventory_head >"$tmp/$1.ini"
   : >"$tmp/$1.fleet"
-  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool=''
+  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' lacking=''
   while read -r host runs writes exits where gets; do
     tool=$controller/tools/$host
+    # The host's avx2check-explain, on the host's processor.
+    explain=$controller/avx2check-explain
     case $runs in
-      qemu:*) printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool" ;;
+      qemu:*)
+        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool"
+        explain=$controller/explain/$host
+        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check-explain" >"$explain"
+        chmod 0755 "$explain"
+        ;;
       itself) tool=$controller/avx2check ;;
       nothing) ;;
       script)
@@ -166,12 +175,27 @@ fleet() {
     timeout=600
     [ "$writes" = hang ] && timeout=10
     if [ "$where" = default ]; then
-      printf '%s avx2check_tool=%s avx2check_timeout=%s\n' "$host" "$tool" "$timeout" >>"$tmp/$1.ini"
+      printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$tool" "$explain" \
+        "$timeout" >>"$tmp/$1.ini"
     else
-      printf '%s avx2check_tool=%s avx2check_timeout=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
-        "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
+      printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s avx2check_fact_dir=%s myapp_dest=%s\n' \
+        "$host" "$tool" "$explain" "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
     fi
     [ "$gets" = by_the_tool ] && gets=$by_the_tool
+    # What a host that answers false lacks, as the summary names it: each
+    # emulated model's gaps, by avx2check-explain's names; on this machine,
+    # whatever the tool finds here (plumbing, as above).
+    lacks=
+    if [ "$gets" = baseline ]; then
+      case $runs in
+        qemu:Westmere | qemu:Nehalem) lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
+        qemu:Haswell,-avx2) lacks=AVX2 ;;
+        qemu:Haswell,-xsave) lacks='XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
+        itself) lacks=$("$explain_bin" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))') ;;
+        *) fail "$host: the fleet's table gives no gaps for $runs" ;;
+      esac
+    fi
+    [ -n "$lacks" ] && [ "$where" != blocked ] && lacking=${lacking:+$lacking; }"$host ($lacks)"
     hosts_all=$((hosts_all + 1))
     case $gets in
       none) failed=${failed:+$failed, }$host ;;
@@ -188,15 +212,17 @@ fleet() {
     esac
     echo "$host $tool $root $facts_base $facts $dest_base $dest $gets" >>"$tmp/$1.fleet"
   done <"$tmp/$1.rows"
-  summary "installed" "$v3" "$baseline" "$unanswered" >"$tmp/$1.summary"
-  summary "would be installed" 0 "$((v3 + baseline))" "$no_tool" >"$tmp/$1.check"
+  summary "installed" "$v3" "$baseline" "$unanswered" "$lacking" >"$tmp/$1.summary"
+  summary "would be installed" 0 "$((v3 + baseline))" "$no_tool" "" >"$tmp/$1.check"
 }
 
-# summary HOW V3 BASELINE UNANSWERED: the summary's lines, as results.py prints
-# them, for a fleet of $hosts_all hosts of which $failed failed.
+# summary HOW V3 BASELINE UNANSWERED LACKING: the summary's lines, as
+# results.py prints them, for a fleet of $hosts_all hosts of which $failed
+# failed.
 summary() {
   echo "summary: myapp-x86-64-v3 $1 on $2 of $hosts_all hosts"
   echo "summary: myapp-x86-64 $1 on $3 of $hosts_all hosts"
+  echo "summary: answered false, lacking: ${5:-none}"
   echo "summary: could not answer (given myapp-x86-64): ${4:-none}"
   echo "summary: failed (no build installed): ${failed:-none}"
 }
