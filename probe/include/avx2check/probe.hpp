@@ -11,7 +11,7 @@ namespace avx2check {
 bool is_avx2_compatible() noexcept;
 
 // How many requirements there are: every one of them can be missing at once.
-inline constexpr int requirement_count = 18;
+constexpr int requirement_count = 18;
 
 // The requirements this machine fails: names[0] to names[count - 1], each a
 // fixed name, always in this order: AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT,
