@@ -8,5 +8,8 @@ set -u
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 require_tools python3:python3
-"$@" >"$tmp/lines" || fail "$* failed"
+program=$1
+shift
+# The runner, if any, starts the program.
+"$@" "$program" >"$tmp/lines" || fail "$* $program failed"
 python3 "$(dirname "$0")/explain_json.py" "$tmp/lines" || fail "a line is not the JSON it should be"
