@@ -133,6 +133,9 @@ fleet() {
         explain=$controller/explain/$host
         printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check-explain" >"$explain"
         chmod 0755 "$explain"
+        # One host that answers false has no avx2check-explain to run: it
+        # lacks what cannot be told, "unknown".
+        [ "$host" = westmere ] && explain=$controller/explain/none
         ;;
       itself) tool=$controller/avx2check ;;
       nothing) ;;
@@ -188,7 +191,8 @@ fleet() {
     lacks=
     if [ "$gets" = baseline ]; then
       case $runs in
-        qemu:Westmere | qemu:Nehalem) lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
+        qemu:Westmere) lacks=unknown ;;
+        qemu:Nehalem) lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
         qemu:Haswell,-avx2) lacks=AVX2 ;;
         qemu:Haswell,-xsave) lacks='XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
         itself) lacks=$("$explain_bin" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))') ;;
