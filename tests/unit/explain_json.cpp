@@ -62,7 +62,8 @@ int main() {
   }
   for (int i = 0; i < 4000; ++i) {
     for (unsigned char& byte : signature) byte = static_cast<unsigned char>(next());
-    fake_processor cpu{next() % 16, next(), next(), next(), 0x80000000 + next() % 4, next(), next()};
+    fake_processor cpu{next() % 16, next(), next(), next(), 0x80000000 + next() % 4,
+                       next(),      next()};
     print_line(cpu);
   }
   return fflush(stdout) == 0 ? 0 : 1;
