@@ -59,9 +59,12 @@ static_assert(xcr0_required == 0x6);
 
 // The requirements by their fixed names, in the README's order: the CPUID
 // features, then the state components the OS must save. A set of missing
-// requirements is a mask whose bit i stands for requirement_names[i].
+// requirements is a mask whose bit i stands for requirement_names[i]. The
+// names are characters in place, not pointers, so that the table needs no
+// relocation and stays read-only data, as all of the probe's data is.
 inline constexpr int requirement_count = 18;
-inline constexpr const char* requirement_names[requirement_count] = {
+inline constexpr int requirement_name_size = 9;  // "XCR0.SSE" and its NUL
+inline constexpr char requirement_names[requirement_count][requirement_name_size] = {
     "AVX",  "AVX2",  "BMI1",   "BMI2",   "F16C",   "FMA",   "LZCNT",   "MOVBE",    "SSE2",
     "SSE3", "SSSE3", "SSE4.1", "SSE4.2", "POPCNT", "XSAVE", "OSXSAVE", "XCR0.SSE", "XCR0.AVX"};
 
