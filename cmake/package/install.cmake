@@ -1,17 +1,18 @@
-# Install rules: the tool in bin/, the probe's headers and static library,
+# Install rules: the tools (avx2check, avx2check-explain) in bin/, the probe's headers and static library,
 # the README, its documents and the LICENSE under share/doc/avx2check, a
 # package config so that other projects can find_package(avx2check) (the
-# probe as avx2check::probe, the tool as the imported executable
-# avx2check::avx2check), avx2check.pc for pkg-config, and the manual page.
+# probe as avx2check::probe, the tools as the imported executables
+# avx2check::avx2check and avx2check::avx2check-explain), avx2check.pc for
+# pkg-config, and the manual pages.
 # doc/library.md lists the paths.
 #
-# Reads: AVX2CHECK_BUILD_TOOL, the targets avx2check (if built) and
+# Reads: AVX2CHECK_BUILD_TOOL, the targets avx2check and avx2check-explain (if built) and
 # avx2check_probe, GNUInstallDirs' CMAKE_INSTALL_<DIR>, the sources' README.md,
 # LICENSE, doc/*.md and doc/avx2check.1.in.
 # Sets: avx2check_documents, the documents README.md links to (doc/*.md), and
 # avx2check_shipped_readme, the README that is installed and packed; writes
 # shipped/README.md, avx2checkConfig.cmake, avx2checkConfigVersion.cmake, avx2check.pc
-# and avx2check.1 into PROJECT_BINARY_DIR.
+# avx2check.1 and avx2check-explain.1 into PROJECT_BINARY_DIR.
 include(CMakePackageConfigHelpers)
 
 # The documents README.md links to, doc/*.md, travel with it wherever it is
@@ -20,7 +21,7 @@ file(GLOB avx2check_documents CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.md)
 
 set(package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/avx2check)
 if(AVX2CHECK_BUILD_TOOL)
-  install(TARGETS avx2check EXPORT avx2check_targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS avx2check avx2check-explain EXPORT avx2check_targets RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(TARGETS avx2check_probe EXPORT avx2check_targets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.h
@@ -85,13 +86,16 @@ get_target_property(pc_library avx2check_probe OUTPUT_NAME)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/avx2check.pc.in ${PROJECT_BINARY_DIR}/avx2check.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/avx2check.pc DESTINATION ${pc_dir})
 
-# The manual page, avx2check(1), where manual pages are read; its
-# ".\" read by TEST: ..." line is the sources' own, and left out.
+# The manual pages, avx2check(1) and avx2check-explain(1), where manual pages
+# are read; a page's ".\" read by TEST: ..." lines are the sources' own, and
+# left out.
 if(NOT WIN32)
-  file(READ ${PROJECT_SOURCE_DIR}/doc/avx2check.1.in page)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/avx2check.1.in)
-  string(REGEX REPLACE "\\.\\\\\" read by [^\n]*\n" "" page "${page}")
-  file(WRITE ${PROJECT_BINARY_DIR}/shipped/avx2check.1.in.new "${page}")
-  configure_file(${PROJECT_BINARY_DIR}/shipped/avx2check.1.in.new ${PROJECT_BINARY_DIR}/avx2check.1 @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/avx2check.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  foreach(page avx2check avx2check-explain)
+    file(READ ${PROJECT_SOURCE_DIR}/doc/${page}.1.in text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.1.in)
+    string(REGEX REPLACE "\\.\\\\\" read by [^\n]*\n" "" text "${text}")
+    file(WRITE ${PROJECT_BINARY_DIR}/shipped/${page}.1.in.new "${text}")
+    configure_file(${PROJECT_BINARY_DIR}/shipped/${page}.1.in.new ${PROJECT_BINARY_DIR}/${page}.1 @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endforeach()
 endif()

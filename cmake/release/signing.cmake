@@ -67,8 +67,9 @@ if(authenticode_form)
   foreach(option CERT KEY PKCS12 PASSWORD_FILE PKCS11_MODULE PKCS11_KEY TIMESTAMP_URL)
     set(CPACK_AVX2CHECK_SIGN_${option} "${AVX2CHECK_SIGN_${option}}")
   endforeach()
-  # The executable's place in the staging folder, as installed.
-  set(CPACK_AVX2CHECK_SIGN_EXE ${CMAKE_INSTALL_BINDIR}/avx2check${CMAKE_EXECUTABLE_SUFFIX})
+  # The executables' places in the staging folder, as installed.
+  set(CPACK_AVX2CHECK_SIGN_EXES ${CMAKE_INSTALL_BINDIR}/avx2check${CMAKE_EXECUTABLE_SUFFIX}
+                                ${CMAKE_INSTALL_BINDIR}/avx2check-explain${CMAKE_EXECUTABLE_SUFFIX})
   list(APPEND CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sign_authenticode.cmake)
 endif()
 

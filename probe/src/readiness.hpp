@@ -57,6 +57,45 @@ inline constexpr uint64_t xcr0_avx = 1u << 2;  // upper halves of the YMM regist
 inline constexpr uint64_t xcr0_required = xcr0_sse | xcr0_avx;
 static_assert(xcr0_required == 0x6);
 
+// The requirements by their fixed names, in the README's order: the CPUID
+// features, then the state components the OS must save. A set of missing
+// requirements is a mask whose bit i stands for requirement_names[i]. The
+// names are characters in place, not pointers, so that the table needs no
+// relocation and stays read-only data, as all of the probe's data is.
+inline constexpr int requirement_count = 18;
+inline constexpr int requirement_name_size = 9;  // "XCR0.SSE" and its NUL
+inline constexpr char requirement_names[requirement_count][requirement_name_size] = {
+    "AVX",  "AVX2",  "BMI1",   "BMI2",   "F16C",   "FMA",   "LZCNT",   "MOVBE",    "SSE2",
+    "SSE3", "SSSE3", "SSE4.1", "SSE4.2", "POPCNT", "XSAVE", "OSXSAVE", "XCR0.SSE", "XCR0.AVX"};
+
+// Where each requirement lies: its register and its mask there, by index.
+enum class requirement_reg { leaf1_ecx, leaf1_edx, leaf7_ebx, leaf80000001_ecx, xcr0 };
+struct requirement_bit {
+  requirement_reg where;
+  uint64_t mask;
+};
+inline constexpr requirement_bit requirement_bits[requirement_count] = {
+    {requirement_reg::leaf1_ecx, leaf1_ecx_avx},
+    {requirement_reg::leaf7_ebx, leaf7_ebx_avx2},
+    {requirement_reg::leaf7_ebx, leaf7_ebx_bmi1},
+    {requirement_reg::leaf7_ebx, leaf7_ebx_bmi2},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_f16c},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_fma},
+    {requirement_reg::leaf80000001_ecx, leaf80000001_ecx_lzcnt},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_movbe},
+    {requirement_reg::leaf1_edx, leaf1_edx_sse2},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_sse3},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_ssse3},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_sse41},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_sse42},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_popcnt},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_xsave},
+    {requirement_reg::leaf1_ecx, leaf1_ecx_osxsave},
+    {requirement_reg::xcr0, xcr0_sse},
+    {requirement_reg::xcr0, xcr0_avx},
+};
+inline constexpr uint32_t all_requirements = (1u << requirement_count) - 1;
+
 // Where the decision gets its registers from: the real instructions in the
 // tool, fakes in the tests.
 using cpuid_reader = cpuid_regs (*)(uint32_t leaf, uint32_t subleaf);
@@ -67,6 +106,15 @@ using xcr0_reader = uint64_t (*)();
 // each only as far as the earlier answers allow, and XGETBV at most once,
 // after every CPUID test has passed.
 bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0);
+
+// The requirements this processor and OS fail, as a mask over
+// requirement_names, read through the given functions. Queries leaf 0, leaf 1
+// and leaf 7.0 as far as the basic limit (read signed, as the verdict reads
+// it) reaches, then 0x80000000 and, within its limit, 0x80000001; a leaf not
+// queried fails all of its requirements. Runs XGETBV once when XSAVE and
+// OSXSAVE are both set; otherwise both XCR0 requirements fail. Empty exactly
+// when decide_avx2_compatible is true.
+uint32_t find_missing(cpuid_reader cpuid, xcr0_reader xcr0);
 
 }  // namespace avx2check::detail
 

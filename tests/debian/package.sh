@@ -6,13 +6,14 @@
 # - the avx2check and libavx2check-dev packages hold exactly the files that
 #   doc/platforms.md lists (its Debian section's text block), and no other
 #   binary package is made but avx2check-dbgsym;
-# - avx2check-dbgsym holds the tool's debug information, under its build ID;
+# - avx2check-dbgsym holds each tool's debug information, under its build ID;
 # - the packages are built as a distribution for x86-64-v3 would build them
 #   (DEB_CXXFLAGS_APPEND=-march=x86-64-v3): every compile of a shipped
 #   source (the probe's and the tool's entry point) has Debian's flags, and
 #   ends in plain x86-64 all the same;
-# - the packaged tool is a dynamic PIE that needs only libc, hardened, that
-#   dh_strip stripped, with no VEX or EVEX instruction in it; it answers,
+# - each packaged tool is a dynamic PIE that needs only libc, hardened, that
+#   dh_strip stripped, with no VEX or EVEX instruction in it; avx2check-explain
+#   gives avx2check's verdict; avx2check answers,
 #   and says false under qemu-x86_64 -cpu qemu64 (skipped without qemu-user).
 #
 #   package.sh SOURCE_DIR READELF OBJDUMP PACKAGES
@@ -101,9 +102,6 @@ echo "compile commands checked for Debian's flags and then plain x86-64: $(wc -l
 deb=$(find "$out" -maxdepth 1 -name 'avx2check_*.deb')
 [ -n "$deb" ] || fail "no avx2check package"
 dpkg-deb -x "$deb" "$tmp/root"
-tool=$tmp/root/usr/bin/avx2check
-[ -x "$tool" ] || fail "the avx2check package has no executable /usr/bin/avx2check"
-
 # The packages carry the Debian version; what they install, the project's
 # own: after dch -i (a Debian revision of its own), the pkg-config file, the
 # CMake package and the manual page still say the upstream version.
@@ -123,30 +121,42 @@ case $page in
   *"avx2check $upstream"*) ;;
   *) fail_later "the manual page's title line does not say avx2check $upstream: $page" ;;
 esac
-sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
-build_id=$("$readelf" -nW "$tool" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\)$/\1/p')
-[ -n "$build_id" ] || fail "the packaged tool has no build ID"
 dbgsym=$(find "$out" -maxdepth 1 -name 'avx2check-dbgsym_*.deb')
 if [ -z "$dbgsym" ]; then
-  fail_later "no avx2check-dbgsym package: the tool reached dh_strip with no debug information"
+  fail_later "no avx2check-dbgsym package: the tools reached dh_strip with no debug information"
 else
   dpkg-deb -x "$dbgsym" "$tmp/dbgsym"
-  debug=$tmp/dbgsym/usr/lib/debug/.build-id/$(echo "$build_id" | cut -c1-2)/$(echo "$build_id" | cut -c3-).debug
-  if [ ! -f "$debug" ]; then
-    fail_later "avx2check-dbgsym has no debug file for the tool's build ID $build_id"
-  elif ! "$readelf" -SW "$debug" | grep -q ' \.debug_info '; then
-    fail_later "avx2check-dbgsym's debug file for the tool has no .debug_info"
-  else
-    echo "avx2check-dbgsym: the tool's debug information, build ID $build_id"
+fi
+for name in avx2check-explain avx2check; do
+  tool=$tmp/root/usr/bin/$name
+  [ -x "$tool" ] || fail "the avx2check package has no executable /usr/bin/$name"
+  sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
+  build_id=$("$readelf" -nW "$tool" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\)$/\1/p')
+  [ -n "$build_id" ] || fail "the packaged $name has no build ID"
+  if [ -n "$dbgsym" ]; then
+    debug=$tmp/dbgsym/usr/lib/debug/.build-id/$(echo "$build_id" | cut -c1-2)/$(echo "$build_id" | cut -c3-).debug
+    if [ ! -f "$debug" ]; then
+      fail_later "avx2check-dbgsym has no debug file for $name's build ID $build_id"
+    elif ! "$readelf" -SW "$debug" | grep -q ' \.debug_info '; then
+      fail_later "avx2check-dbgsym's debug file for $name has no .debug_info"
+    else
+      echo "avx2check-dbgsym: $name's debug information, build ID $build_id"
+    fi
   fi
-fi
-vex_lines "$tool" >"$tmp/vex"
-if [ -s "$tmp/vex" ]; then
-  head -n 20 "$tmp/vex" >&2
-  fail_later "$(wc -l <"$tmp/vex") VEX or EVEX instructions in the packaged tool"
-else
-  echo "the packaged tool: no VEX or EVEX instruction"
-fi
+  vex_lines "$tool" >"$tmp/vex"
+  if [ -s "$tmp/vex" ]; then
+    head -n 20 "$tmp/vex" >&2
+    fail_later "$(wc -l <"$tmp/vex") VEX or EVEX instructions in the packaged $name"
+  else
+    echo "the packaged $name: no VEX or EVEX instruction"
+  fi
+done
+# The packaged avx2check-explain gives the packaged avx2check's verdict.
+"$tmp/root/usr/bin/avx2check-explain" >"$tmp/explain" 2>"$tmp/explain-err" || fail_later "avx2check-explain exited non-zero"
+[ ! -s "$tmp/explain-err" ] || fail_later "avx2check-explain wrote on standard error"
+verdict=$(sed -n 's/^{"avx2_compatible":\(true\|false\),"missing":\[.*\],"hypervisor":.*}$/\1/p' "$tmp/explain")
+[ "{\"avx2_compatible\":$verdict}" = "$("$tool")" ] ||
+  fail_later "the packaged avx2check-explain says $(cat "$tmp/explain"), not avx2check's verdict"
 [ "$status" = 0 ] || exit 1
 sh "$here/../lib/program_case.sh" output "$tool"
 sh "$here/../lib/emulated_verdict.sh" "$tool" qemu64 false none

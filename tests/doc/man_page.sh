@@ -15,24 +15,11 @@ readme=$2
 version=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/page_form.sh
+. "$(dirname "$0")/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc
 
-groff -man -ww -z "$page" >"$tmp/groff" 2>&1 || fail_later "groff cannot render $page"
-mandoc -Tlint -Wwarning "$page" >>"$tmp/groff" 2>&1
-if [ -s "$tmp/groff" ]; then
-  cat "$tmp/groff" >&2
-  fail_later "groff or mandoc warns about $page"
-fi
-
-sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page" | tr '\n' ',')
-echo "sections: $sections"
-[ "$sections" = "NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,EXAMPLES,SEE ALSO," ] ||
-  fail_later "the sections are not NAME, SYNOPSIS, DESCRIPTION, OUTPUT, EXIT STATUS, EXAMPLES, SEE ALSO"
-
-# .TH TITLE SECTION DATE SOURCE MANUAL: the source names this version.
-source=$(awk '$1 == ".TH" { print; exit }' "$page" | sed -n 's/^\.TH [^ ]* [^ ]* [^ ]* "\([^"]*\)".*/\1/p')
-echo "title line's source: $source"
-[ "$source" = "avx2check $version" ] || fail_later "the .TH line names \"$source\", not \"avx2check $version\""
+check_page_form "$page" "$version"
 
 # Both as plain text on one line, runs of blanks made one: lines so long that
 # groff neither breaks nor hyphenates them, and README's Markdown as it is.

@@ -12,14 +12,16 @@
 # a private root (lib/private_root.sh), and the census's systemd units are
 # verified.
 #
-#   census.sh CENSUS_DIR README TOOL
+#   census.sh CENSUS_DIR README TOOL EXPLAIN
 #
 # CENSUS_DIR: examples/census. The units as its README installs them, with
-# no manual page, are verified by that README's document test.
+# no manual page, are verified by that README's document test. EXPLAIN: the
+# built avx2check-explain, whose requirements and hypervisor node_exporter
+# must serve too, for emulated processors and for stand-ins that misbehave.
 # Exit status: 0 pass, 1 fail, 77 skipped (node_exporter, systemd-analyze,
 # qemu-user, python3, unshare or root is not here).
 set -u
-census_dir=$1 readme=$2 bin=$3
+census_dir=$1 readme=$2 bin=$3 explain_bin=$4
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -176,6 +178,62 @@ while read -r tool metrics feature; do
   fi
   rm -f "$tmp/old.prom" "$tmp/old.feature"
 done <"$tmp/rows"
+
+# avx2check-explain: beside avx2check's lines, what it finds missing and the
+# hypervisor, only from a well-formed line with avx2check's verdict. Each
+# row: the tool, the explaining one, and the lines node_exporter serves of
+# the census beyond avx2check_up ("-": none; each line's " 1" written
+# "_1"), compared in sorted order.
+cp "$explain_bin" "$tools/explain_itself" || fail "cannot copy $explain_bin"
+stand_in no_avx2 "exec '$qemu' -cpu Haswell,-avx2 '$tools/itself'"
+stand_in explain_no_avx2 "exec '$qemu' -cpu Haswell,-avx2 '$tools/explain_itself'"
+stand_in explain_nehalem "exec '$qemu' -cpu Nehalem '$tools/explain_itself'"
+stand_in says_false "echo '{\"avx2_compatible\":false}'"
+stand_in explain_escapes "printf '%s\n' '{\"avx2_compatible\":false,\"missing\":[\"XCR0.AVX\"],\"hypervisor\":\"a\\\"b\\\\c\\u0001\"}'"
+stand_in explain_disagrees "echo '{\"avx2_compatible\":true,\"missing\":[],\"hypervisor\":null}'"
+stand_in explain_unknown_name "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX512F\"],\"hypervisor\":null}'"
+stand_in explain_two_lines "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'" \
+  "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'"
+stand_in explain_fails "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'" 'exit 1'
+tcg='avx2check_hypervisor_info{signature="TCGTCGTCGTCG"} 1'
+while IFS='|' read -r tool explaining lines; do
+  set -f
+  # shellcheck disable=SC2086 # the row's lines, one a word
+  [ "$lines" = - ] && set -- || set -- $lines
+  set +f
+  {
+    echo "avx2check_up 1"
+    echo "node_textfile_scrape_error 0"
+    for serves in "$@"; do
+      case $serves in
+        tcg) echo "$tcg" ;;
+        *) printf '%s 1\n' "${serves%_1}" ;;
+      esac
+    done
+  } | LC_ALL=C sort >"$tmp/expected"
+  "$census" --tool "$tools/$tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir "$features" \
+    2>"$tmp/census.err" || fail_later "$tool, $explaining: the census exited with $?: $(cat "$tmp/census.err")"
+  scrape
+  grep -v '^avx2check_compatible ' "$tmp/scraped" | LC_ALL=C sort >"$tmp/served"
+  if cmp -s "$tmp/served" "$tmp/expected"; then
+    echo "$tool, $explaining: $(tr '\n' ' ' <"$tmp/served")"
+  else
+    fail_later "$tool, $explaining: node_exporter serves, of the census:"
+    cat "$tmp/served" "$tmp/exporter.log" >&2
+    echo "where it must serve:" >&2
+    cat "$tmp/expected" >&2
+  fi
+done <<ROWS
+no_avx2|explain_no_avx2|avx2check_missing{requirement="AVX2"}_1 tcg
+nehalem|explain_nehalem|avx2check_missing{requirement="AVX"}_1 avx2check_missing{requirement="AVX2"}_1 avx2check_missing{requirement="BMI1"}_1 avx2check_missing{requirement="BMI2"}_1 avx2check_missing{requirement="F16C"}_1 avx2check_missing{requirement="FMA"}_1 avx2check_missing{requirement="LZCNT"}_1 avx2check_missing{requirement="MOVBE"}_1 avx2check_missing{requirement="XSAVE"}_1 avx2check_missing{requirement="OSXSAVE"}_1 avx2check_missing{requirement="XCR0.SSE"}_1 avx2check_missing{requirement="XCR0.AVX"}_1 tcg
+haswell|explain_no_avx2|-
+says_false|explain_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_hypervisor_info{signature="a\"b\\\\c\\\\u0001"}_1
+says_false|explain_disagrees|-
+says_false|explain_unknown_name|-
+says_false|explain_two_lines|-
+says_false|explain_fails|-
+says_false|missing|-
+ROWS
 
 # An empty folder skips its output.
 rm -rf "$textfiles" "$features"

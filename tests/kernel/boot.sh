@@ -6,6 +6,11 @@
 #
 #   boot.sh BOOT TOOL KERNEL_CACHE READELF
 #
+# TOOL is avx2check or avx2check-explain; the explaining tool must name
+# what each boot removes: nothing on the plain boot, XCR0.AVX under
+# clearcpuid=avx, OSXSAVE and both XCR0 components under noxsave, with
+# qemu's TCG as the hypervisor.
+#
 # BOOT is one of
 #   plain           the kernel saves SSE and AVX state: true
 #   clearcpuid_avx  the kernel leaves AVX state out of XCR0 while the CPUID
@@ -233,7 +238,17 @@ if [ $((code & 0x7f)) != 0 ]; then
 fi
 [ $(((code >> 8) & 0xff)) = 0 ] || fail "the tool exited with status $(((code >> 8) & 0xff))"
 
-printf '{"avx2_compatible":%s}\n' "$verdict" >"$tmp/expected"
+case $(basename "$tool") in
+  avx2check-explain*)
+    case $boot in
+      plain) missing='' ;;
+      clearcpuid_avx) missing='"XCR0.AVX"' ;;
+      noxsave) missing='"OSXSAVE","XCR0.SSE","XCR0.AVX"' ;;
+    esac
+    printf '{"avx2_compatible":%s,"missing":[%s],"hypervisor":"TCGTCGTCGTCG"}\n' "$verdict" "$missing" >"$tmp/expected"
+    ;;
+  *) printf '{"avx2_compatible":%s}\n' "$verdict" >"$tmp/expected" ;;
+esac
 cmp -s "$tmp/printed" "$tmp/expected" || fail "expected exactly the line $(cat "$tmp/expected")"
 echo "verdict: $verdict, as expected"
 exit 0

@@ -8,10 +8,11 @@
 # the first by its path under the prefix, any further one by its name in the
 # same folder; <type> stands for the build type in lower case (noconfig for
 # none), and a * for any of the SOURCE_DOCUMENTs (doc/NAME.md) it matches. On Windows, as the document
-# says, the tool is bin/avx2check.exe and there is no manual page.
+# says, each tool in bin/ ends in .exe and there is no manual page.
 #
-# Sets: OUT_VARIABLE to the files' paths relative to the prefix, the tool
-# first (package.archive compares it with the built tool). A change of the
+# Sets: OUT_VARIABLE to the files' paths relative to the prefix, the tools
+# first, avx2check the very first (package.archive compares it with the
+# built tool). A change of the
 # document reconfigures the build.
 function(avx2check_installed_files document out_variable)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${document})
@@ -55,7 +56,7 @@ function(avx2check_installed_files document out_variable)
     message(FATAL_ERROR "${document} lists no files under \"## What is installed where\"")
   endif()
   if(WIN32)
-    list(TRANSFORM files REPLACE "^bin/avx2check$" "bin/avx2check.exe")
+    list(TRANSFORM files REPLACE "^(bin/[^/.]+)$" "\\1.exe")
     list(FILTER files EXCLUDE REGEX "^share/man/")
   endif()
   set(tool ${files})

@@ -35,12 +35,17 @@ struct required_feature {
   set_by by;
 };
 
-// In the README's order, which doc/processors.md tells them in too.
+// In the README's order, which the library's list of missing requirements
+// and doc/processors.md tell them in too.
 // clang-format off
 inline constexpr required_feature required_features[] = {
     {"AVX",     reg::leaf1_ecx,        28, set_by::processor},
+    {"AVX2",    reg::leaf7_ebx,         5, set_by::processor},
+    {"BMI1",    reg::leaf7_ebx,         3, set_by::processor},
+    {"BMI2",    reg::leaf7_ebx,         8, set_by::processor},
     {"F16C",    reg::leaf1_ecx,        29, set_by::processor},
     {"FMA",     reg::leaf1_ecx,        12, set_by::processor},
+    {"LZCNT",   reg::leaf80000001_ecx,  5, set_by::processor},
     {"MOVBE",   reg::leaf1_ecx,        22, set_by::processor},
     {"SSE2",    reg::leaf1_edx,        26, set_by::processor},
     {"SSE3",    reg::leaf1_ecx,         0, set_by::processor},
@@ -50,10 +55,6 @@ inline constexpr required_feature required_features[] = {
     {"POPCNT",  reg::leaf1_ecx,        23, set_by::processor},
     {"XSAVE",   reg::leaf1_ecx,        26, set_by::processor},
     {"OSXSAVE", reg::leaf1_ecx,        27, set_by::os},
-    {"AVX2",    reg::leaf7_ebx,         5, set_by::processor},
-    {"BMI1",    reg::leaf7_ebx,         3, set_by::processor},
-    {"BMI2",    reg::leaf7_ebx,         8, set_by::processor},
-    {"LZCNT",   reg::leaf80000001_ecx,  5, set_by::processor},
     {"SSE",     reg::xcr0,              1, set_by::os},  // the XMM registers
     {"AVX",     reg::xcr0,              2, set_by::os},  // the upper halves of the YMM registers
 };

@@ -9,6 +9,8 @@
 //                  decision takes for no limit at all (false), while the table
 //                  reads leaf 7 as reported and finds nothing missing
 //   leaf1_eax      a row whose leaf 1 EAX is not the one its dump's name gives
+//   list           a row whose own list of what is missing its registers do
+//                  not bear out
 //   claim_no_row   a sentence naming a row that is not there
 //   claim_stale    a sentence that no longer holds on the row it names
 #ifndef AVX2CHECK_TESTS_BAD_ROWS_HPP
@@ -26,7 +28,8 @@ inline const real_processor fixture_haswell{"Fixture_Haswell",
                                             haswell,
                                             true,
                                             5,
-                                            true};
+                                            true,
+                                            ""};
 
 inline const claim fixture_claim{"The fixture's Haswell answers true.",
                                  {{"Fixture_Haswell", true, nullptr}}};
@@ -43,12 +46,19 @@ inline real_processor with_leaf1_eax(real_processor p, std::uint32_t eax) {
   return p;
 }
 
+inline real_processor with_list(real_processor p, const char* missing) {
+  p.name = "Fixture_Haswell_listed_gap";
+  p.missing = missing;
+  return p;
+}
+
 inline const std::pair<const char*, table_source> bad_rows[] = {
     {"good", {{fixture_haswell}, {fixture_claim}}},
     {"verdict",
      {{fixture_haswell, with_basic_limit(fixture_haswell, 0x8000000D)}, {fixture_claim}}},
     {"leaf1_eax",
      {{fixture_haswell, with_leaf1_eax(fixture_haswell, 0x000306C4)}, {fixture_claim}}},
+    {"list", {{fixture_haswell, with_list(fixture_haswell, "AVX2")}, {fixture_claim}}},
     {"claim_no_row",
      {{fixture_haswell},
       {fixture_claim,

@@ -30,6 +30,7 @@ while read -r case said; do
   echo "$case: $(head -n 1 "$tmp/err")"
 done <<ROWS
 verdict      Fixture_Haswell_top_bit_limit: the decision answers false but the table of required bits finds nothing missing
+list         Fixture_Haswell_listed_gap: the row lists AVX2 as missing but the table of required bits finds nothing
 leaf1_eax    Fixture_Haswell_other_stepping: leaf 1 EAX is not the signature in the dump's name
 claim_no_row Fixture_Missing: no such row, named by "A row that is not there answers true."
 claim_stale  a sentence no longer holds, as Fixture_Haswell no longer answers false

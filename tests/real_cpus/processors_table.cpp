@@ -1,12 +1,13 @@
 // Writes doc/processors.md from the rows of real_processors.hpp: each real
 // processor grouped by vendor, ordered by family and model, with the
 // library's verdict on its registers and, where that is false, what is
-// missing in a reader's words.
+// missing.
 //
-// The missing words come from the suite's table of the required bits,
-// lib/required_features.hpp, not from the library's constants: a second
-// reading of every row.
-// The two must agree (true exactly when nothing is missing), every row's
+// The missing names are the library's list (detail::find_missing), which
+// must be the row's own list and what the suite's table of the required
+// bits, lib/required_features.hpp, finds missing, a second reading of every
+// row that does not use the library's constants. All must agree (true
+// exactly when nothing is missing), every row's
 // leaf 1 EAX must be the signature its dump's file name carries, and every
 // sentence above the table must name rows that are there and hold on them;
 // otherwise nothing is written and the row is named, so that a sentence that
@@ -37,39 +38,21 @@
 namespace avx2check::testing {
 namespace {
 
-// Which words a missing bit is told in.
-enum class told_as {
-  leaf1,         // "no AVX, FMA (leaf 1)"
-  os_xsave,      // "the OS has not enabled XSAVE"
-  leaf7,         // "no AVX2 (leaf 7)"
-  leaf80000001,  // "no LZCNT (leaf 0x80000001)"
-  os_state,      // "the OS does not save AVX state (XCR0)"
-};
-
-told_as words_for(const required_feature& f) {
+// Whether the leaf that holds feature f is within cpu's limits, as the
+// table reads them: plain unsigned numbers.
+bool reported(const fake_processor& cpu, const required_feature& f) {
   switch (f.where) {
     case reg::leaf1_ecx:
     case reg::leaf1_edx:
-      return f.by == set_by::os ? told_as::os_xsave : told_as::leaf1;
+      return cpu.basic_limit >= 1;
     case reg::leaf7_ebx:
-      return told_as::leaf7;
+      return cpu.basic_limit >= basic_limit_needed;
     case reg::leaf80000001_ecx:
-      return told_as::leaf80000001;
+      return cpu.extended_range_limit >= extended_range_limit_needed;
     case reg::xcr0:
       break;
   }
-  return told_as::os_state;
-}
-
-// The names told as words whose bits cpu has clear, in the table's order.
-std::vector<std::string> lacking(const fake_processor& cpu, told_as words) {
-  std::vector<std::string> names;
-  for (const required_feature& b : required_features) {
-    if (words_for(b) == words && !bit_set(cpu, b.where, b.bit)) {
-      names.push_back(b.name);
-    }
-  }
-  return names;
+  return true;
 }
 
 std::string joined(const std::vector<std::string>& items, const char* between) {
@@ -80,37 +63,48 @@ std::string joined(const std::vector<std::string>& items, const char* between) {
   return out;
 }
 
-// What cpu misses, as clauses; none when it has everything. A leaf beyond
-// the processor's limits is said to be missing as a whole, and what the OS
-// did only where it can be read: whether it enabled XSAVE where the
-// processor has XSAVE, and XCR0 where the OS enabled it.
+// What cpu misses, by the names the library gives, in the table's order;
+// none when it has everything. A feature of a leaf beyond the processor's
+// limits is missing, and XCR0 counts only where XSAVE and OSXSAVE are both
+// set (XGETBV cannot run otherwise): both of its components are missing
+// where either is clear.
 std::vector<std::string> missing(const fake_processor& cpu) {
-  std::vector<std::string> clauses;
-  const std::vector<std::string> leaf1 = lacking(cpu, told_as::leaf1);
-  if (!leaf1.empty()) {
-    clauses.push_back("no " + joined(leaf1, ", ") + " (leaf 1)");
-  }
-  const bool xsave = std::find(leaf1.begin(), leaf1.end(), "XSAVE") == leaf1.end();
-  const bool os_xsave = xsave && lacking(cpu, told_as::os_xsave).empty();
-  if (xsave && !os_xsave) {
-    clauses.push_back("the OS has not enabled XSAVE");
-  }
-  if (cpu.basic_limit < basic_limit_needed) {
-    clauses.push_back("leaf 7 not reported");
-  } else if (const auto leaf7 = lacking(cpu, told_as::leaf7); !leaf7.empty()) {
-    clauses.push_back("no " + joined(leaf7, ", ") + " (leaf 7)");
-  }
-  if (cpu.extended_range_limit < extended_range_limit_needed) {
-    clauses.push_back("leaf 0x80000001 not reported");
-  } else if (const auto amd = lacking(cpu, told_as::leaf80000001); !amd.empty()) {
-    clauses.push_back("no " + joined(amd, ", ") + " (leaf 0x80000001)");
-  }
-  if (os_xsave) {
-    if (const auto state = lacking(cpu, told_as::os_state); !state.empty()) {
-      clauses.push_back("the OS does not save " + joined(state, ", ") + " state (XCR0)");
+  bool xgetbv_runs = true;
+  for (const required_feature& f : required_features) {
+    if (f.where == reg::leaf1_ecx &&
+        (std::string(f.name) == "XSAVE" || std::string(f.name) == "OSXSAVE")) {
+      xgetbv_runs = xgetbv_runs && reported(cpu, f) && bit_set(cpu, f.where, f.bit);
     }
   }
-  return clauses;
+  std::vector<std::string> names;
+  for (const required_feature& f : required_features) {
+    const bool has = f.where == reg::xcr0 ? xgetbv_runs && bit_set(cpu, f.where, f.bit)
+                                          : reported(cpu, f) && bit_set(cpu, f.where, f.bit);
+    if (!has) names.push_back(f.where == reg::xcr0 ? std::string("XCR0.") + f.name : f.name);
+  }
+  return names;
+}
+
+// The library's own list for cpu (detail::find_missing), by its names.
+std::vector<std::string> library_missing(const fake_processor& cpu) {
+  session() = fake_session{cpu, {}, 0};
+  const std::uint32_t mask = detail::find_missing(fake_cpuid, fake_xcr0);
+  std::vector<std::string> names;
+  for (int i = 0; i < detail::requirement_count; ++i) {
+    if ((mask >> i & 1) != 0) names.emplace_back(detail::requirement_names[i]);
+  }
+  return names;
+}
+
+// The row's own list, written as "AVX2, BMI1".
+std::vector<std::string> listed(const char* list) {
+  std::vector<std::string> names;
+  std::istringstream words(list != nullptr ? list : "(none given)");
+  for (std::string word; words >> word;) {
+    if (!word.empty() && word.back() == ',') word.pop_back();
+    names.push_back(word);
+  }
+  return names;
 }
 
 // What the table says of a row: the library's verdict on its registers, and
@@ -121,6 +115,13 @@ struct reading {
 };
 
 reading read(const real_processor& p) { return {decide_on(p.cpu), missing(p.cpu)}; }
+
+// Names as the table shows them: `AVX2`, `BMI1`.
+std::string shown(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "`" : ", `") + name + "`";
+  return out;
+}
 
 // Family, model and stepping from leaf 1 EAX. The extended family is added
 // to a family of 0xF, as Intel and AMD both document; the extended model is
@@ -278,7 +279,20 @@ bool rows_agree(const table_source& from) {
     if (r.verdict != r.gaps.empty()) {
       ok = fails(p.name, std::string("the decision answers ") + (r.verdict ? "true" : "false") +
                              " but the table of required bits finds " +
-                             (r.gaps.empty() ? "nothing missing" : joined(r.gaps, "; ")));
+                             (r.gaps.empty() ? "nothing missing" : joined(r.gaps, ", ")));
+    }
+    const std::vector<std::string> library = library_missing(p.cpu);
+    if (library != r.gaps) {
+      ok = fails(p.name, "the library names " +
+                             (library.empty() ? "nothing" : joined(library, ", ")) +
+                             " missing but the table of required bits finds " +
+                             (r.gaps.empty() ? "nothing" : joined(r.gaps, ", ")));
+    }
+    if (listed(p.missing) != r.gaps) {
+      ok = fails(p.name, std::string("the row lists ") +
+                             (p.missing != nullptr ? p.missing : "nothing") +
+                             " as missing but the table of required bits finds " +
+                             (r.gaps.empty() ? "nothing" : joined(r.gaps, ", ")));
     }
     // The file name is the vendor string, 12 characters, then leaf 1 EAX in 7 digits.
     const std::string file = std::string(p.dump).substr(std::string(p.dump).find('/') + 1);
@@ -370,8 +384,10 @@ bool write_table(const table_source& from, std::ostream& out) {
              "`tests/real_cpus/real_processors.hpp`, which names the dump, the family, model and "
              "stepping decoded from leaf 1 EAX with the extended family and model fields, the "
              "verdict of the library's decision on the row's registers and, where that is "
-             "`false`, what is missing, read from the same registers once more against the "
-             "requirements that the README lists. No dump records XCR0: where the OS that took a "
+             "`false`, what is missing: the library's list of the requirements the row fails, "
+             "by the names and in the order that `avx2check-explain` gives them, which the same "
+             "registers, read once more against the requirements that the README lists, must "
+             "give too. No dump records XCR0: where the OS that took a "
              "dump had enabled XSAVE, the row takes XCR0 to hold the state components that the "
              "dump's leaf 0xD lists, as Windows and Linux enable them. Within a vendor the rows "
              "are ordered by family, model and stepping.",
@@ -403,7 +419,7 @@ bool write_table(const table_source& from, std::ostream& out) {
       const reading r = read(*p);
       out << "| " << (*p->brand != '\0' ? squeezed(p->brand) : "(no brand string)") << " | `"
           << p->name << "` | " << hex(s.family) << " | " << hex(s.model) << " | " << hex(s.stepping)
-          << " | `" << (r.verdict ? "true" : "false") << "` | " << joined(r.gaps, "; ") << " |\n";
+          << " | `" << (r.verdict ? "true" : "false") << "` | " << shown(r.gaps) << " |\n";
     }
     placed += group.size();
   }

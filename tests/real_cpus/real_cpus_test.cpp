@@ -1,5 +1,6 @@
 // The readiness decision on the registers of real processors: the rows of
-// real_processors.hpp, each with the verdict its maker documents.
+// real_processors.hpp, each with the verdict its maker documents and the
+// list of what it lacks.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -30,6 +31,21 @@ TEST_P(RealProcessor, DecidesAsItsMakerDocuments) {
   EXPECT_EQ(session().cpuid_queries,
             query_list(all_five.begin(), all_five.begin() + static_cast<long>(p.leaves_asked)));
   EXPECT_EQ(session().xgetbv_count, p.xgetbv_runs ? 1 : 0);
+}
+
+// The library's list of what the row fails is the row's own, name for name.
+TEST_P(RealProcessor, NamesWhatItLacks) {
+  const real_processor& p = GetParam();
+  SCOPED_TRACE(p.dump);
+  session() = fake_session{p.cpu, {}, 0};
+  const std::uint32_t missing = detail::find_missing(fake_cpuid, fake_xcr0);
+  std::string names;
+  for (int i = 0; i < detail::requirement_count; ++i) {
+    if ((missing >> i & 1) != 0)
+      names += (names.empty() ? "" : ", ") + std::string(detail::requirement_names[i]);
+  }
+  EXPECT_EQ(names, p.missing);
+  EXPECT_EQ(names.empty(), p.verdict);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, RealProcessor, ::testing::ValuesIn(real_processors),

@@ -115,11 +115,13 @@ pack() {
 zip_of() {  # the ZIP in the package folder $tmp/NAME, if any
   find "$tmp/$1" -maxdepth 1 -name '*.zip' 2>/dev/null
 }
-unpack() {  # unpacks NAME's ZIP: $exe is its bin/avx2check.exe
+unpack() {  # unpacks NAME's ZIP: $exe is its bin/avx2check.exe, $explain_exe its bin/avx2check-explain.exe
   mkdir "$tmp/$1/unpacked"
   (cd "$tmp/$1/unpacked" && cmake -E tar xf "$(zip_of "$1")") || fail "$1: cannot unpack its ZIP"
   exe=$(find "$tmp/$1/unpacked" -path '*/bin/avx2check.exe')
   [ -n "$exe" ] || fail "$1: no bin/avx2check.exe in the ZIP"
+  explain_exe=$(find "$tmp/$1/unpacked" -path '*/bin/avx2check-explain.exe')
+  [ -n "$explain_exe" ] || fail "$1: no bin/avx2check-explain.exe in the ZIP"
 }
 
 # The unsigned release, from the same build.
@@ -130,7 +132,7 @@ pack "$one" unsigned || {
   fail "cpack did not make the unsigned ZIP"
 }
 unpack unsigned
-unsigned_exe=$exe
+unsigned_exe=$exe unsigned_explain_exe=$explain_exe
 # Its entries' types, modes, owners and names (their time is
 # SOURCE_DATE_EPOCH's where it is set).
 entries() { python3 "$here/../lib/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
@@ -153,6 +155,13 @@ signed() {
     fail_later "$1: osslsigncode cannot remove its signature"
   cmp "$tmp/$1/removed.exe" "$unsigned_exe" ||
     fail_later "$1: without its signature, the exe is not the unsigned release's"
+  # avx2check-explain.exe is signed the same way.
+  osslsigncode verify -CAfile "$keys/ca.pem" -in "$explain_exe" >"$logs/$1.explain.verify" 2>&1 &&
+    osslsigncode remove-signature -in "$explain_exe" -out "$tmp/$1/removed-explain.exe" >"$logs/$1.explain.remove" 2>&1 &&
+    cmp "$tmp/$1/removed-explain.exe" "$unsigned_explain_exe" || {
+    cat "$logs/$1.explain.verify" >&2
+    fail_later "$1: avx2check-explain.exe does not verify, or is not the unsigned release's without its signature"
+  }
   entries "$1" | cmp -s - "$tmp/unsigned.entries" ||
     fail_later "$1: the ZIP's entries differ from the unsigned ZIP's in name, type, mode or owner"
   (cd "$tmp/$1" && sha256sum -c --quiet -- *.zip.sha256) || fail_later "$1: the ZIP does not match its .sha256"

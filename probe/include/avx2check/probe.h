@@ -14,6 +14,18 @@ extern "C" {
    afresh on each call (CPUID and XGETBV); keeps nothing between calls. */
 int avx2check_is_avx2_compatible(void);
 
+/* How many requirements there are: every one of them can be missing at once. */
+#define AVX2CHECK_REQUIREMENT_COUNT 18
+
+/* The requirements of avx2check_is_avx2_compatible() that this machine fails,
+   the same list as avx2check::missing_requirements() in avx2check/probe.hpp:
+   puts their names in names[0] to names[n - 1] and returns n, 0 exactly when
+   the verdict is 1. names has room for AVX2CHECK_REQUIREMENT_COUNT. Each name
+   is a string literal of the library's, always in this order: AVX, AVX2, BMI1,
+   BMI2, F16C, FMA, LZCNT, MOVBE, SSE2, SSE3, SSSE3, SSE4.1, SSE4.2, POPCNT,
+   XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX. Asks the processor afresh on each call. */
+int avx2check_missing_requirements(const char* names[AVX2CHECK_REQUIREMENT_COUNT]);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,72 @@
+#!/bin/sh
+# Runs avx2check-explain on a processor emulated by qemu-x86_64 -cpu MODEL:
+# its line must parse as JSON, its verdict must be avx2check's on the same
+# processor, its list must be MISSING, what the model lacks, and the
+# hypervisor must be qemu's own (TCG's signature). The list is read once
+# more, independently of the probe, from the raw CPUID words that glibc's
+# loader prints on the same emulated processor (lib/loader_missing.py).
+#
+#   explain.sh EXPLAIN TOOL MODEL MISSING   (MISSING: names joined by commas, or -)
+#
+# Exit status: 0 pass, 1 fail, 77 skipped (qemu-user or python3 is not here).
+set -u
+explain=$1 bin=$2 model=$3 expected=$4
+[ "$expected" = - ] && expected=
+
+# shellcheck source=SCRIPTDIR/../lib/common.sh
+. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/verdict.sh
+. "$(dirname "$0")/../lib/verdict.sh"
+require_tools python3:python3
+qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
+
+# qemu itself warns about features its emulator lacks; anything else on
+# standard error came from the program.
+quietly() {  # OUT COMMAND...: runs COMMAND into OUT, and fails on its status or standard error
+  out=$1
+  shift
+  "$@" >"$out" 2>"$tmp/err"
+  code=$?
+  grep -v '^qemu-x86_64: warning: ' "$tmp/err" >"$tmp/ours"
+  expect_quiet_success "$code" "$tmp/ours"
+}
+
+quietly "$tmp/tool" "$qemu" -cpu "$model" "$bin"
+read_verdict "$tmp/tool"
+quietly "$tmp/explain" "$qemu" -cpu "$model" "$explain"
+echo "qemu -cpu $model: $(cat "$tmp/explain")"
+python3 -c '
+import json, sys
+line = open(sys.argv[1], "rb").read()
+if not line.endswith(b"\n") or line.count(b"\n") != 1:
+    sys.exit("not one line ended by LF")
+d = json.loads(line.decode("ascii"))
+if list(d) != ["avx2_compatible", "missing", "hypervisor"]:
+    sys.exit("members %s" % list(d))
+print("true" if d["avx2_compatible"] is True else "false" if d["avx2_compatible"] is False else "neither")
+print(",".join(d["missing"]))
+print(d["hypervisor"])
+' "$tmp/explain" >"$tmp/fields" || fail "avx2check-explain's line is not the JSON object it should be"
+{
+  read -r compatible
+  read -r missing
+  read -r hypervisor
+} <"$tmp/fields"
+[ "$compatible" = "$verdict" ] || fail_later "avx2_compatible is $compatible, but avx2check says $verdict on $model"
+[ "$missing" = "$expected" ] || fail_later "missing is [$missing], but $model lacks [$expected]"
+[ "$hypervisor" = TCGTCGTCGTCG ] || fail_later "hypervisor is $hypervisor, not qemu's TCGTCGTCGTCG"
+
+loader=/lib64/ld-linux-x86-64.so.2
+[ -x "$loader" ] || skip "no glibc loader at $loader to read the emulated processor (Debian: libc6)"
+"$qemu" -cpu "$model" "$loader" --list-diagnostics >"$tmp/diagnostics" 2>/dev/null
+python3 "$(dirname "$0")/../lib/loader_missing.py" "$tmp/diagnostics" >"$tmp/loader" ||
+  fail "the loader gave no CPUID words on $model"
+reading=$(grep -v '^XCR0 unread$' "$tmp/loader" | paste -sd , -)
+ours=$missing
+if grep -q '^XCR0 unread$' "$tmp/loader"; then
+  ours=$(echo "$missing" | tr , '\n' | grep -v '^XCR0\.' | paste -sd , -)
+  echo "the loader cannot read XCR0 on $model (CPUID has no AVX): comparing the CPUID names"
+fi
+echo "the loader's CPUID words on $model lack: [$reading]"
+[ "$ours" = "$reading" ] || fail_later "the loader's CPUID words lack [$reading], avx2check-explain names [$ours]"
+exit $status

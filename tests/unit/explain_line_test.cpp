@@ -1,0 +1,113 @@
+// avx2check-explain's line against processors played by the tests, with a
+// hypervisor's leaf 0x40000000 where leaf 1 says one is there.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "explain_line.hpp"
+#include "fake_processor.hpp"
+
+namespace avx2check::testing {
+namespace {
+
+// The 12 bytes of leaf 0x40000000's EBX, ECX and EDX, for the fake below.
+unsigned char signature[12];
+int hypervisor_queries = 0;
+
+std::uint32_t register_of(int first) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | signature[first + i];
+  return value;
+}
+
+detail::cpuid_regs cpuid_with_hypervisor(std::uint32_t leaf, std::uint32_t subleaf) {
+  if (leaf == 0x40000000) {
+    ++hypervisor_queries;
+    return {0x40000001, register_of(0), register_of(4), register_of(8)};
+  }
+  return fake_cpuid(leaf, subleaf);
+}
+
+constexpr std::uint32_t hypervisor_bit = 1u << 31;
+
+std::string line_on(fake_processor cpu, const std::string& bytes) {
+  for (std::size_t i = 0; i < sizeof signature; ++i) {
+    signature[i] = static_cast<unsigned char>(i < bytes.size() ? bytes[i] : 0);
+  }
+  hypervisor_queries = 0;
+  session() = fake_session{cpu, {}, 0};
+  char line[detail::explanation_size];
+  const std::size_t length = detail::write_explanation(cpuid_with_hypervisor, fake_xcr0, line);
+  EXPECT_EQ(length, std::string(line).size());
+  return line;
+}
+
+TEST(ExplainLine, NamesTheVerdictTheGapsAndTheHypervisor) {
+  fake_processor kvm = haswell;
+  kvm.leaf1_ecx |= hypervisor_bit;
+  EXPECT_EQ(line_on(kvm, std::string("KVMKVMKVM\0\0\0", 12)),
+            R"({"avx2_compatible":true,"missing":[],"hypervisor":"KVMKVMKVM"})");
+  EXPECT_EQ(hypervisor_queries, 1);
+
+  // A model that hides AVX2, BMI1, BMI2 and LZCNT: the README's example.
+  fake_processor hidden = kvm;
+  hidden.leaf7_ebx &= ~((1u << 3) | (1u << 5) | (1u << 8));
+  hidden.leaf80000001_ecx &= ~(1u << 5);
+  EXPECT_EQ(
+      line_on(hidden, std::string("KVMKVMKVM\0\0\0", 12)),
+      R"({"avx2_compatible":false,"missing":["AVX2","BMI1","BMI2","LZCNT"],"hypervisor":"KVMKVMKVM"})");
+
+  fake_processor old_os = kvm;
+  old_os.xcr0 = 0x3;
+  EXPECT_EQ(line_on(old_os, "Microsoft Hv"),
+            R"({"avx2_compatible":false,"missing":["XCR0.AVX"],"hypervisor":"Microsoft Hv"})");
+}
+
+TEST(ExplainLine, WithoutTheHypervisorBitItsLeafIsNotAsked) {
+  EXPECT_EQ(line_on(haswell, "KVMKVMKVM"),
+            R"({"avx2_compatible":true,"missing":[],"hypervisor":null})");
+  EXPECT_EQ(hypervisor_queries, 0);
+  // No leaf 1 to hold the bit: a basic limit of 0, or one read as negative.
+  for (std::uint32_t limit : {0u, 0x80000007u}) {
+    fake_processor cpu = haswell;
+    cpu.leaf1_ecx |= hypervisor_bit;
+    cpu.basic_limit = limit;
+    EXPECT_EQ(
+        line_on(cpu, "KVMKVMKVM"),
+        R"({"avx2_compatible":false,"missing":["AVX","AVX2","BMI1","BMI2","F16C","FMA","MOVBE","SSE2",)"
+        R"("SSE3","SSSE3","SSE4.1","SSE4.2","POPCNT","XSAVE","OSXSAVE","XCR0.SSE","XCR0.AVX"],)"
+        R"("hypervisor":null})");
+    EXPECT_EQ(hypervisor_queries, 0);
+  }
+}
+
+TEST(ExplainLine, EscapesWhatJsonRequires) {
+  fake_processor cpu = haswell;
+  cpu.leaf1_ecx |= hypervisor_bit;
+  struct {
+    std::string bytes;
+    const char* shown;
+  } const cases[] = {
+      {std::string("\"A\\B\x01\x1F\x7F\x80\xFF\0Z", 11),
+       R"("\"A\\B\u0001\u001f\u007f\u0080\u00ff\u0000Z")"},
+      {std::string(12, '\0'), R"("")"},
+      {std::string("\0\0\0\0\0\0\0\0\0\0\0X", 12),
+       R"("\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000\u0000X")"},
+      {std::string("\n\r\t/ ~", 6), R"("\u000a\u000d\u0009/ ~")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(line_on(cpu, c.bytes),
+              std::string(R"({"avx2_compatible":true,"missing":[],"hypervisor":)") + c.shown + "}");
+  }
+}
+
+TEST(ExplainLine, TheLongestLineFits) {
+  fake_processor cpu{0xD, hypervisor_bit, 0, 0, 0x80000008, 0, 0};
+  const std::string line = line_on(cpu, std::string(12, '\x01'));
+  EXPECT_LT(line.size() + 3, detail::explanation_size);
+  EXPECT_EQ(line.substr(line.size() - 2), "\"}") << line;
+}
+
+}  // namespace
+}  // namespace avx2check::testing
