@@ -53,7 +53,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/release/signing.cmake)
 # ZIP that was just made (after signing): the executables they put on PATH,
 # from bin/, and where the release's files are published.
 if(WIN32)
-  set(CPACK_AVX2CHECK_TOOLS avx2check)
+  set(CPACK_AVX2CHECK_TOOLS avx2check avx2check-explain)
   set(CPACK_AVX2CHECK_DOWNLOAD_URL "${AVX2CHECK_DOWNLOAD_URL}")
   list(APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/manifests.cmake)
 endif()
