@@ -8,12 +8,6 @@ set -eu
 . "$(dirname "$0")/../lib/common.sh"
 [ "$(id -u)" = 0 ] || skip "the documents run as root in a mount namespace of their own (unshare -m), as CI runs them"
 require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode
-python=
-for candidate in python3 /usr/bin/python3; do
-  if "$candidate" -c 'import markdown_it' 2>/dev/null; then
-    python=$candidate
-    break
-  fi
-done
-[ -n "$python" ] || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
+# shellcheck source=SCRIPTDIR/markdown_python.sh
+. "$(dirname "$0")/markdown_python.sh"
 unshare -m "$python" -B "$(dirname "$0")/documents.py" "$@" || exit
