@@ -1,6 +1,7 @@
 """Runs every shell block of one document as it is written, in order.
 
     documents.py SOURCE_DIR DOCUMENT SHARED_SOURCES WORK_DIR
+    documents.py --listing SOURCE_DIR DOCUMENT...
 
 DOCUMENT is relative to SOURCE_DIR, which it is read from. SHARED_SOURCES is
 the checkout in which the fixture doc.workflows ran the two release workflows
@@ -19,6 +20,10 @@ each "$ " line is run, and what it prints (standard output and error) must
 be the lines under it, exactly. A block that cannot run here says so on its
 first line, for the reader too: "# not run here: why" (rem for cmd.exe); it
 is counted and left out. Placeholders (PLACEHOLDERS) are filled in first.
+What a document ran and left out must be what LISTING says of it.
+
+With --listing, nothing runs: each DOCUMENT's blocks are checked against
+LISTING, which must name no other document.
 """
 
 import atexit
@@ -282,8 +287,8 @@ def check_listing(document, ran, not_run, lines):
     expected = sorted(line for line in lines if line.startswith(document + ": "))
     got = listing(document, ran, not_run)
     if got != expected:
-        fail("{} lists for {}:\n{}\nbut it {}:\n{}\nIf that is meant, write these lines there.".format(
-            LISTING, document, "\n".join(expected) or "(nothing)", "runs and leaves out", "\n".join(got)))
+        fail("{} lists for {}:\n{}\nbut it runs and leaves out:\n{}\nIf that is meant, write these lines there.".format(
+            LISTING, document, "\n".join(expected) or "(nothing)", "\n".join(got)))
 
 
 def run_blocks(document, text, folder, env, values, setup):
