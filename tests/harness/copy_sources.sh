@@ -13,6 +13,19 @@ set -u
 . "$(dirname "$0")/../lib/common.sh"
 require_tools git:git tar:tar
 
+# A checkout with no build tree at all: its files, committed or not.
+plain=$tmp/plain
+mkdir -p "$plain" && echo main >"$plain/main.cpp" && echo new >"$plain/new.cpp" || fail "cannot make $plain"
+quiet git -C "$plain" init -q
+quiet git -C "$plain" add main.cpp
+quiet git -C "$plain" -c user.name=avx2check -c user.email=avx2check@example.invalid commit -q -m sources
+copy_sources "$plain" "$tmp/copy-plain"
+if [ "$(cd "$tmp/copy-plain" && find . -type f | sort | tr '\n' ' ')" = "./main.cpp ./new.cpp " ]; then
+  echo "a checkout with no build tree: the copy holds its files"
+else
+  fail_later "a checkout with no build tree: the copy holds $(cd "$tmp/copy-plain" && find . -type f | tr '\n' ' ')"
+fi
+
 src=$tmp/sources
 mkdir -p "$src/app" "$src/build/default" "$src/out" "$src/b/CMakeFiles" "$src/build-gcc/release" ||
   fail "cannot make $src"

@@ -103,7 +103,7 @@ for ci in '' true; do
 done
 # skip_report.sh on the run that skipped: it lists the skip, and fails
 # under CI=true.
-if ! CI= sh "$tests/lib/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
+if ! CI='' sh "$tests/lib/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
   fail_later "skip_report.sh fails on a run with a skip outside CI: $(cat "$dir/report")"
 elif CI=true sh "$tests/lib/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
   fail_later "skip_report.sh passes a run that skipped fleet.skips under CI=true: $(cat "$dir/report")"

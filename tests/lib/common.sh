@@ -69,7 +69,7 @@ copy_sources() {
     _from=$1 _to=$2
     set --
     while IFS= read -r _tree; do
-      set -- "$@" ":(exclude,literal)$_tree/"
+      [ -z "$_tree" ] || set -- "$@" ":(exclude,literal)$_tree/"
     done <<EOF_TREES
 $(tr '\0' '\n' <"$tmp/sources.others" | sed -n 's|^\(.*\)/CMakeCache\.txt$|\1|p')
 EOF_TREES
