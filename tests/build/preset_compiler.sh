@@ -5,16 +5,16 @@
 # --version says. The table below is the expected one, not the preset's own
 # settings, which are what a mistake would change.
 #
-#   preset_compiler.sh PRESET CXX_COMPILER_ID [C_COMPILER]
+#   preset_compiler.sh SOURCE_DIR BUILD_DIR PRESET CXX_COMPILER_ID [C_COMPILER]
 #
-# PRESET: the configure preset (AVX2CHECK_PRESET, which the presets set);
-# C_COMPILER: CMAKE_C_COMPILER, when this build names one.
-# Exit status: 0 pass, 1 fail, 77 skipped (configured without a preset).
+# PRESET: the configure preset (AVX2CHECK_PRESET, which the presets set;
+# empty in a build configured without one, as the suite's own nested builds
+# are, which expects nothing); C_COMPILER: CMAKE_C_COMPILER, when this build
+# names one.
 set -u
-preset=$1 cxx_id=$2 c_compiler=${3:-}
+src=$1 build=$2 preset=$3 cxx_id=$4 c_compiler=${5:-}
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
-[ -n "$preset" ] || skip "this build was configured without a preset: there is no compiler to expect"
 
 # preset  compiler
 table='
@@ -23,6 +23,19 @@ musl     GNU
 clang    Clang
 windows  GNU
 '
+# A preset's own build folder, build/PRESET, with no preset named: the
+# presets no longer pass theirs.
+if [ -z "$preset" ]; then
+  case $build in
+    "$src"/build/*)
+      name=${build#"$src"/build/}
+      printf '%s\n' "$table" | awk -v preset="$name" '$1 == preset { found = 1 } END { exit !found }' &&
+        fail "$build is the preset $name's build, but AVX2CHECK_PRESET is empty: the presets must set it"
+      ;;
+  esac
+  echo "configured without a preset: no compiler to expect"
+  exit 0
+fi
 expected=$(printf '%s\n' "$table" | awk -v preset="$preset" '$1 == preset { print $2 }')
 [ -n "$expected" ] || fail "the preset $preset has no compiler in this test's table: add its row"
 case $expected in
