@@ -5,14 +5,14 @@
 # --version says. The table below is the expected one, not the preset's own
 # settings, which are what a mistake would change.
 #
-#   preset_compiler.sh SOURCE_DIR BUILD_DIR PRESET CXX_COMPILER_ID [C_COMPILER]
+#   preset_compiler.sh SOURCE_DIR BUILD_DIR preset=PRESET CXX_COMPILER_ID [C_COMPILER]
 #
 # PRESET: the configure preset (AVX2CHECK_PRESET, which the presets set;
 # empty in a build configured without one, as the suite's own nested builds
-# are, which expects nothing); C_COMPILER: CMAKE_C_COMPILER, when this build
-# names one.
+# are, which expects nothing; "preset=" keeps the word when it is empty);
+# C_COMPILER: CMAKE_C_COMPILER, when this build names one.
 set -u
-src=$1 build=$2 preset=$3 cxx_id=$4 c_compiler=${5:-}
+src=$1 build=$2 preset=${3#preset=} cxx_id=$4 c_compiler=${5:-}
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 
