@@ -1,13 +1,16 @@
 #!/bin/sh
 # Runs the autopkgtest of the Debian packages debian.build made
-# (debian/tests) (debian/tests) with Debian's autopkgtest as doc/platforms.md's
-# recipe runs it, the recipe's own block: in a testbed made for the run, a
-# Debian 12 (bookworm) chroot that mmdebstrap makes from the package sources
-# apt already uses, with what the tests depend on (and dpkg-dev, which
-# unpacks the source package) already in it. Nothing is installed on this
-# machine: the chroot is unpacked afresh into a temporary folder, and /proc,
-# /dev and /sys are mounted in it in a mount namespace of its own, gone when
-# autopkgtest ends; the recipe must leave nothing behind.
+# (debian/tests) with Debian's autopkgtest, twice over. First as
+# doc/platforms.md's recipe runs it, the recipe's own block: in a testbed
+# made for the run, a Debian 12 (bookworm) chroot that mmdebstrap makes from
+# the package sources apt already uses, with what the tests depend on (and
+# dpkg-dev, which unpacks the source package) already in it; the recipe must
+# leave nothing behind. Then each test alone, in a testbed of its own
+# unpacked afresh (a chroot cannot be reverted: what the tool test installs,
+# consumer would find), and the tool test on stand-ins for a broken tool,
+# on each of which it must fail. Nothing is installed on this machine: each
+# chroot is unpacked into a temporary folder, and /proc, /dev and /sys are
+# mounted in it in a mount namespace of its own, gone when autopkgtest ends.
 #
 # The chroot's tarball is made once and kept in CACHE (the kernel tests'
 # cache) under a name that follows the packages it is made with, so that a
@@ -131,4 +134,76 @@ if ! cmp -s "$tmp/before" "$tmp/after"; then
   fail_later "the autopkgtest recipe left files beside the .changes or in the sources"
 fi
 [ -z "$(ls -A "$tmp/scratch")" ] || fail_later "the autopkgtest recipe left $(ls -A "$tmp/scratch") in its temporary folder"
+
+# testbed_run NAME AUTOPKGTEST_OPTIONS...: autopkgtest of the packages in a
+# testbed of its own, $tmp/NAME/root, unpacked afresh (a chroot cannot be
+# reverted, and what one test installs would still be there for the next);
+# its summary in $tmp/NAME/results/summary. The folder $stand_ins is
+# copied to /opt/stand-ins in the testbed first.
+testbed_run() {
+  run=$tmp/$1 autopkgtest_status=0
+  shift
+  mkdir -p "$run/root" && tar -C "$run/root" -xf "$testbed" --exclude=./dev && mkdir "$run/root/dev" ||
+    fail "cannot unpack the testbed $testbed"
+  cp -R "$stand_ins" "$run/root/opt/stand-ins" || fail "cannot copy the stand-ins into the testbed"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  unshare --mount --propagation private sh -c '
+    root=$1
+    shift
+    mount -t proc proc "$root/proc" && mount --rbind /dev "$root/dev" && mount -t sysfs sysfs "$root/sys" &&
+      exec "$@"' sh "$run/root" \
+    autopkgtest --output-dir "$run/results" --timeout-test=600 "$@" "$changes" -- chroot "$run/root" \
+    >"$run/autopkgtest.log" 2>&1 || autopkgtest_status=$?
+  [ -s "$run/results/summary" ] || {
+    tail -n 60 "$run/autopkgtest.log" >&2
+    fail "autopkgtest gave no summary (exit status $autopkgtest_status)"
+  }
+  echo "autopkgtest summary:"
+  cat "$run/results/summary"
+  # 4: a test failed, which the caller tells from the summary.
+  [ "$autopkgtest_status" = 0 ] || [ "$autopkgtest_status" = 4 ] || {
+    tail -n 60 "$run/autopkgtest.log" >&2
+    fail "autopkgtest exited $autopkgtest_status"
+  }
+}
+
+# The tool test must fail on a broken tool: each stand-in, first on PATH in
+# place of the installed avx2check, is a test of its own beside tool, in
+# tool's testbed (debian/tests/control and these, as autopkgtest's control).
+stand_ins=$tmp/stand-ins
+cp "$src/debian/tests/control" "$tmp/control" || fail "cannot copy debian/tests/control"
+broken=
+while read -r name lines; do
+  mkdir -p "$stand_ins/$name" && printf '#!/bin/sh\n%s\n' "$lines" >"$stand_ins/$name/avx2check" &&
+    chmod 0755 "$stand_ins/$name/avx2check" || fail "cannot make the stand-in $name"
+  # shellcheck disable=SC2016 # PATH is the testbed's
+  printf '\nTest-Command: PATH=/opt/stand-ins/%s:$PATH sh debian/tests/tool\nFeatures: test-name=%s\nDepends: avx2check\n' \
+    "$name" "$name" >>"$tmp/control"
+  broken="$broken $name"
+done <<'EOF_STAND_INS'
+exit_status_3 echo '{"avx2_compatible":true}'; exit 3
+standard_error echo '{"avx2_compatible":true}'; echo note >&2
+junk echo '{"avx2_compatible":yes}'
+EOF_STAND_INS
+
+# Each test of debian/tests/control alone, with what it depends on and
+# nothing more: consumer has libavx2check-dev and what that depends on.
+for test in $(sed -n 's/^Tests: *//p' "$src/debian/tests/control" | tr ',' ' '); do
+  set -- --test-name="$test"
+  if [ "$test" = tool ]; then
+    for name in $broken; do set -- "$@" --test-name="$name"; done
+  fi
+  testbed_run "$test" --override-control="$tmp/control" "$@"
+  grep -Eq "^$test +PASS" "$tmp/$test/results/summary" || {
+    tail -n 40 "$tmp/$test/autopkgtest.log" >&2
+    fail_later "the autopkgtest $test did not pass"
+  }
+done
+for name in $broken; do
+  if grep -Eq "^$name +FAIL" "$tmp/tool/results/summary"; then
+    echo "debian/tests/tool fails on the stand-in $name, as it must"
+  else
+    fail_later "debian/tests/tool does not fail on the stand-in $name: $(grep "^$name " "$tmp/tool/results/summary")"
+  fi
+done
 exit $status

@@ -1,6 +1,7 @@
 """Runs every shell block of one document as it is written, in order.
 
     documents.py SOURCE_DIR DOCUMENT VERSION WORK_DIR
+    documents.py --listing SOURCE_DIR DOCUMENT...
 
 WORK_DIR is an empty folder outside the sources, which a tmpfs is mounted
 on for this document's writes. DOCUMENT is relative to SOURCE_DIR, which it is read from and run in: the
@@ -31,9 +32,15 @@ The throwaway keys every document signs and checks with are made by
 doc/platforms.md's own recipe for a dry run, its block that starts with
 KEYS_RECIPE, run once before the document's first block (and not again in
 its place in platforms.md).
+
+What a document ran and left out must be what LISTING says of it.
+
+With --listing, nothing runs: each DOCUMENT's blocks are checked against
+LISTING, which must name no other document.
 """
 
 import atexit
+import collections
 import os
 import re
 import shutil
@@ -45,6 +52,10 @@ import time
 import markdown_it
 
 SHELLS = {"sh", "console", "powershell", "cmd"}
+# What each document runs and leaves out, as its author meant it: the
+# number of blocks of each language it runs, and each block not run here
+# with its reason, relative to the sources.
+LISTING = "tests/doc/blocks.txt"
 MARKER = re.compile(r"^\s*(?:#|rem|::)\s*not run here:\s*(.+?)\s*$", re.IGNORECASE)
 
 # The words a document uses for what only the reader knows, and what they
@@ -155,6 +166,20 @@ DOCUMENTS = {
             "test -z \"$(find /etc/systemd /etc/kubernetes /usr/local /var/lib/prometheus -name '*avx2check*')\"",
             "! getfacl -cp /var/lib/prometheus/node-exporter /etc/kubernetes/node-feature-discovery/features.d"
             " | grep -e avx2check -e mask",
+        ],
+    },
+    "doc/releasing.md": {
+        # the release is the tag and its files, each with a .sha256 that
+        # checks it and an .asc that the publisher's key verifies
+        "after": [
+            "git rev-parse --verify -q 'refs/tags/v<version>^{tag}'",
+        ] + [
+            "cd {} && sha256sum -c {}.sha256 && gpg --verify {}.asc {}".format(folder, name, name, name)
+            for folder, name in (
+                (".", "avx2check-<version>.tar.gz"),
+                ("build/musl/package", "avx2check-<version>-linux-x86_64.tar.gz"),
+                ("build/windows/package", "avx2check-<version>-windows-x86_64.zip"),
+            )
         ],
     },
     "examples/puppet/myapp/README.md": {
@@ -294,7 +319,139 @@ def console(content):
     return [(command, "\n".join(output)) for command, output in steps]
 
 
+def plan(document, text):
+    """(where, language, content, why) of each shell block of DOCUMENT (its
+    TEXT), in order; WHY is the reason a block is not run here, or None."""
+    for line, language, content in blocks(text):
+        where = "{} line {}".format(document, line)
+        if language not in SHELLS:
+            continue
+        first = content.splitlines()[0] if content else ""
+        marked = MARKER.match(first)
+        if marked:
+            yield where, language, content, marked.group(1)
+            continue
+        if language not in ("sh", "console"):
+            fail("{}: a {} block cannot run here; its first line must say so: "
+                 "\"# not run here: why\"".format(where, language))
+        yield where, language, content, None
+
+
+def runs(document, ran):
+    """LISTING's line of how many blocks DOCUMENT runs: RAN, by language."""
+    return "{}: runs {}".format(document, ", ".join("{} {}".format(ran[language], language)
+                                                    for language in sorted(ran)) or "no block")
+
+
+def listing(document, ran, not_run):
+    """The lines of LISTING for DOCUMENT, which ran RAN (a count of blocks
+    by language) and left out NOT_RUN."""
+    lines = [runs(document, ran)]
+    lines += ["{}: not run ({}): {}".format(document, language, why) for _, language, why in not_run]
+    return sorted(lines)
+
+
+def listed(path):
+    """The lines of the listing at PATH, comments and blank lines left out."""
+    with open(path) as opened:
+        return [line.rstrip("\n") for line in opened if line.strip() and not line.startswith("#")]
+
+
+def check_listing(document, ran, not_run, lines):
+    """Fails unless LINES (LISTING's) say for DOCUMENT what it ran and left
+    out: a block marked not run, or a shell no longer run, must be meant."""
+    expected = sorted(line for line in lines if line.startswith(document + ": "))
+    got = listing(document, ran, not_run)
+    if got != expected:
+        fail("{} lists for {}:\n{}\nbut it runs and leaves out:\n{}\nIf that is meant, write these lines there.".format(
+            LISTING, document, "\n".join(expected) or "(nothing)", "\n".join(got)))
+
+
+def run_blocks(document, text, folder, env, values, setup, scratch):
+    """Runs the shell blocks of DOCUMENT (its TEXT) in FOLDER, as main says,
+    each in the folder the one before ended in (SCRATCH keeps where that
+    was); fails at the first that fails. Gives the number run of each
+    language and the (where, language, why) of each block not run here."""
+    ran = collections.Counter()
+    not_run = []
+    configured = set()
+    # Where the block before ended: the next one starts there.
+    cwd = folder
+    ended_in = os.path.join(scratch, "ended-in")
+    for where, language, content, why in plan(document, text):
+        if why is not None:
+            not_run.append((where, language, why))
+            print("{}: {} block not run here: {}".format(where, language, why))
+            continue
+        ran[language] += 1
+        if language == "sh" and content.startswith(KEYS_RECIPE):
+            print("{}: the throwaway keys ran first, before every document".format(where))
+            continue
+        content = fill(content, values)
+        steps = console(content) if language == "console" else [(content, None)]
+        for words, printed in setup.get("prints", {}).items():
+            if language == "sh" and words in content:
+                steps = [(content, printed)]
+        for command, expected in steps:
+            kept = []
+            for command_line in command.splitlines():
+                preset = SHARED.get(command_line.strip())
+                if preset and preset not in configured:
+                    print("{}: {} ran once in this run: build/{} is its tree".format(where, command_line.strip(),
+                                                                                   preset))
+                    continue
+                if preset:
+                    command_line = "cmake --preset {0} && cmake --build --preset {0} && cpack --preset {0}".format(
+                        preset)
+                    print("{}: its steps but the test step: {}".format(where, command_line))
+                configured.update(CONFIGURES.findall(command_line))
+                kept.append(command_line)
+            command = "\n".join(kept)
+            if not command.strip():
+                continue
+            print("{}: running in {}\n{}".format(where, os.path.relpath(cwd, folder), command.rstrip()), flush=True)
+            if os.path.exists(ended_in):
+                os.remove(ended_in)
+            done = subprocess.run(["sh", "-ec", command + '\npwd >"$AVX2CHECK_DOC_ENDED_IN"'], cwd=cwd,
+                                  env=dict(env, AVX2CHECK_DOC_ENDED_IN=ended_in), stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+            output = done.stdout
+            if os.path.exists(ended_in):
+                with open(ended_in) as ended:
+                    cwd = ended.read().rstrip("\n")
+            if expected is not None:
+                if output.rstrip("\n") != expected:
+                    fail("{}: {}\nprinted:\n{}\nnot what {}:\n{}".format(
+                        where, ("$ " if language == "console" else "") + command.rstrip(), output.rstrip("\n"),
+                        "the document shows" if language == "console" else "it must print (the test's table)",
+                        expected))
+            elif output:
+                print(output.rstrip("\n")[-6000:])
+            if done.returncode != 0:
+                fail("{}: the block exited {}:\n{}".format(where, done.returncode, command.rstrip()))
+    return ran, not_run
+
+
+def check_documents(source_dir, documents):
+    """Without running them: each of DOCUMENTS (relative to SOURCE_DIR) runs
+    and leaves out what LISTING says, and LISTING names no other."""
+    lines = listed(os.path.join(source_dir, LISTING))
+    for document in documents:
+        with open(os.path.join(source_dir, document)) as opened:
+            found = list(plan(document, opened.read()))
+        ran = collections.Counter(language for _, language, _, why in found if why is None)
+        check_listing(document, ran, [(where, language, why) for where, language, _, why in found if why is not None],
+                      lines)
+        print(runs(document, ran) + ", as listed")
+    others = sorted({line.split(": ")[0] for line in lines} - set(documents))
+    if others:
+        fail("{} lists documents that are not among the sources' runnable ones: {}".format(LISTING, ", ".join(others)))
+
+
 def main():
+    if sys.argv[1] == "--listing":
+        check_documents(sys.argv[2], sys.argv[3:])
+        return
     source_dir, document, version, work = sys.argv[1:5]
     shared = source_dir
     for preset in SHARED.values():
@@ -362,78 +519,16 @@ def main():
         if language in setup.get("blocks_as_files", {}):
             with open(os.path.join(folder, setup["blocks_as_files"][language]), "w") as written:
                 written.write(fill(content, values))
-    ran = 0
-    not_run = []
-    configured = set()
-    # Where the block before ended: the next one starts there.
-    cwd = folder
-    ended_in = os.path.join(scratch, "ended-in")
-    for line, language, content in blocks(text):
-        where = "{} line {}".format(document, line)
-        if language not in SHELLS:
-            continue
-        first = content.splitlines()[0] if content else ""
-        marked = MARKER.match(first)
-        if marked:
-            not_run.append((where, language, marked.group(1)))
-            print("{}: {} block not run here: {}".format(where, language, marked.group(1)))
-            continue
-        if language not in ("sh", "console"):
-            fail("{}: a {} block cannot run here; its first line must say so: "
-                 "\"# not run here: why\"".format(where, language))
-        if language == "sh" and content.startswith(KEYS_RECIPE):
-            print("{}: the throwaway keys ran first, before every document".format(where))
-            continue
-        content = fill(content, values)
-        ran += 1
-        steps = console(content) if language == "console" else [(content, None)]
-        for words, printed in setup.get("prints", {}).items():
-            if language == "sh" and words in content:
-                steps = [(content, printed)]
-        for command, expected in steps:
-            kept = []
-            for command_line in command.splitlines():
-                preset = SHARED.get(command_line.strip())
-                if preset and preset not in configured:
-                    print("{}: {} ran once in this run: build/{} is its tree".format(where, command_line.strip(),
-                                                                                   preset))
-                    continue
-                if preset:
-                    command_line = "cmake --preset {0} && cmake --build --preset {0} && cpack --preset {0}".format(
-                        preset)
-                    print("{}: its steps but the test step: {}".format(where, command_line))
-                configured.update(CONFIGURES.findall(command_line))
-                kept.append(command_line)
-            command = "\n".join(kept)
-            if not command.strip():
-                continue
-            print("{}: running in {}\n{}".format(where, os.path.relpath(cwd, folder), command.rstrip()), flush=True)
-            if os.path.exists(ended_in):
-                os.remove(ended_in)
-            done = subprocess.run(["sh", "-ec", command + '\npwd >"$AVX2CHECK_DOC_ENDED_IN"'], cwd=cwd,
-                                  env=dict(env, AVX2CHECK_DOC_ENDED_IN=ended_in), stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-            output = done.stdout
-            if os.path.exists(ended_in):
-                with open(ended_in) as ended:
-                    cwd = ended.read().rstrip("\n")
-            if expected is not None:
-                if output.rstrip("\n") != expected:
-                    fail("{}: {}\nprinted:\n{}\nnot what {}:\n{}".format(
-                        where, ("$ " if language == "console" else "") + command.rstrip(), output.rstrip("\n"),
-                        "the document shows" if language == "console" else "it must print (the test's table)",
-                        expected))
-            elif output:
-                print(output.rstrip("\n")[-6000:])
-            if done.returncode != 0:
-                fail("{}: the block exited {}:\n{}".format(where, done.returncode, command.rstrip()))
+    ran, not_run = run_blocks(document, text, folder, env, values, setup, scratch)
     for check in setup.get("after", []):
+        check = fill(check, values)
         if subprocess.run(["sh", "-ec", check], cwd=folder, env=env).returncode != 0:
             fail("{}: once it has run, this does not hold: {}".format(document, check))
-    print("{}: {} blocks run, {} not run here, in {:.0f} s".format(document, ran, len(not_run),
+    print("{}: {} blocks run, {} not run here, in {:.0f} s".format(document, sum(ran.values()), len(not_run),
                                                                time.monotonic() - started))
     for where, language, why in not_run:
         print("  not run here: {} ({}): {}".format(where, language, why))
+    check_listing(document, ran, not_run, listed(os.path.join(source_dir, LISTING)))
 
 
 if __name__ == "__main__":

@@ -9,7 +9,8 @@ set -eu
 [ "$(id -u)" = 0 ] || skip "the documents run as root in a mount namespace of their own (unshare -m), as CI runs them"
 require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
   dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian setfacl:acl systemd-analyze:systemd
-python=$(python_with markdown_it) || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
+# shellcheck source=SCRIPTDIR/markdown_python.sh
+. "$(dirname "$0")/markdown_python.sh"
 # The document's writes land in a tmpfs mounted on a folder of its own,
 # outside the sources.
 mkdir "$tmp/document" || fail "cannot make $tmp/document"

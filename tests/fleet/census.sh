@@ -1,16 +1,18 @@
 #!/bin/sh
 # examples/census/avx2check-census, read as the monitors read it: Debian's
-# node_exporter, started here on 127.0.0.1 with only its textfile collector
-# on the census's folder, is scraped after each run, and the feature file for
+# node_exporter, started here on 127.0.0.1 as Debian starts it, as the user
+# prometheus, with only its textfile collector on the census's folder, is
+# scraped after each run, and the feature file for
 # Node Feature Discovery is checked byte for byte: the label's full name
 # under an expiry time three days after the run. Each row runs the census
 # first with a stand-in that says true (the built tool under qemu-x86_64
 # -cpu Haswell) and then with the row's own, so that a failed run must also
 # take away the earlier answer; each run must replace the files (the old
 # file, kept here under a second name, is left as it was) and leave no
-# temporary file behind. Then the README's census line runs as written, in
-# a private root (lib/private_root.sh), and the census's systemd units are
-# verified.
+# temporary file behind; a file at the temporary name is never written
+# into. Then the README's census line runs as written, in a private root
+# (lib/private_root.sh), and the census's systemd units are verified and the
+# timer enabled.
 #
 #   census.sh CENSUS_DIR README TOOL EXPLAIN
 #
@@ -78,14 +80,17 @@ printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
 textfiles=$tmp/textfiles features=$tmp/features
 nl='
 '
-mkdir "$textfiles" || fail "cannot make $textfiles"
+# node_exporter runs as Debian runs it, as the user prometheus, which must
+# be able to read what the census writes: the scratch folder is open to it.
+id prometheus >/dev/null 2>&1 || skip "no user prometheus (Debian's prometheus-node-exporter makes it)"
+mkdir "$textfiles" && chmod 0711 "$tmp" && chmod 0755 "$textfiles" || fail "cannot make $textfiles"
 
 # node_exporter on a free port, asked for by binding port 0; another program
 # could take it before node_exporter does, so a few ports are tried.
 for _ in 1 2 3; do
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
     fail "cannot find a free port"
-  "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults --collector.textfile \
+  setpriv --reuid=prometheus --regid=prometheus --init-groups "$exporter" --web.listen-address="127.0.0.1:$port" --collector.disable-defaults --collector.textfile \
     --collector.textfile.directory="$textfiles" >"$tmp/exporter.log" 2>&1 &
   pid=$!
   cleanup="kill $pid 2>/dev/null; wait $pid 2>/dev/null"
@@ -243,6 +248,25 @@ mkdir "$textfiles" || fail "cannot make $textfiles"
 [ -z "$(ls -A "$textfiles")" ] && [ -f "$features/avx2check" ] ||
   fail_later "--textfile-dir '': the census wrote $(ls -A "$textfiles") and $(ls -A "$features" 2>&1)"
 
+# A file already at the temporary name, a link to another file, is never
+# written into: the census is started with its process id known (it
+# becomes that of the shell that waits here), the link put there first.
+echo "the file of another" >"$tmp/another"
+cp "$tmp/another" "$tmp/another.bytes" && mkfifo "$tmp/go" || fail "cannot make the links' files"
+# shellcheck disable=SC2016 # expanded by the inner shell
+sh -c 'echo $$ >"$1" && read -r _ <"$2" && shift 2 && exec "$@"' sh "$tmp/census.pid" "$tmp/go" \
+  "$census" --tool "$tools/haswell" --textfile-dir "$textfiles" --feature-dir '' 2>"$tmp/census.err" &
+census_pid=$!
+until [ -s "$tmp/census.pid" ]; do sleep 0.1; done
+ln "$tmp/another" "$textfiles/.avx2check.prom.$(cat "$tmp/census.pid")" || fail "cannot link to $tmp/another"
+echo go >"$tmp/go"
+wait "$census_pid"
+if cmp -s "$tmp/another" "$tmp/another.bytes"; then
+  echo "a file at the temporary name is left as it was (the census: $(grep census "$tmp/census.err"))"
+else
+  fail_later "the census wrote into the file at its temporary name: it holds $(od -c "$tmp/another" | head -n 3)"
+fi
+
 kill "$pid" || fail_later "cannot stop node_exporter $pid"
 wait "$pid" 2>/dev/null
 cleanup=""
@@ -287,5 +311,18 @@ if [ "$verified" != 0 ] || [ -s "$tmp/verify" ]; then
   fail_later "systemd-analyze verify exited with $verified, and printed the above"
 else
   echo "systemd-analyze verify: the units are sound"
+fi
+# Enabled as the README says, the timer starts at boot: systemctl makes the
+# link under timers.target, and exits 0 without making it when the timer
+# has no [Install] to say where.
+systemctl --root="$root" enable avx2check-census.timer >"$tmp/enable" 2>&1 || {
+  cat "$tmp/enable" >&2
+  fail_later "systemctl --root enable avx2check-census.timer exited with $?"
+}
+link=$root/etc/systemd/system/timers.target.wants/avx2check-census.timer
+if [ "$(readlink "$link")" = /etc/systemd/system/avx2check-census.timer ]; then
+  echo "systemctl enable: timers.target wants the timer"
+else
+  fail_later "systemctl enable avx2check-census.timer made no link under timers.target.wants: $(cat "$tmp/enable")"
 fi
 exit $status

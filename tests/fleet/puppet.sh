@@ -9,7 +9,8 @@
 # that the first run installs the build the fact says, byte for byte, with
 # its folders, and copies no fact into Puppet's own folder of external facts
 # (puppet apply reads the module's facts.d where it is), and that a second
-# run changes nothing. The hosts run side by side. Then the README's Puppet
+# run changes nothing. The hosts run side by side, each under umask 077, as
+# an agent's may be. Then the README's Puppet
 # line, as written, in a private root (lib/private_root.sh): the build the
 # tool picks must land in /usr/local/bin/myapp there.
 #
@@ -88,6 +89,8 @@ listing() {  # every file and folder under $1, with its mode, size and times
 # host HOST FACT BUILDS GETS: the three runs on one host, in folder
 # $tmp/HOST; each failure printed as a FAIL: line.
 host() {
+  # An agent's umask may be strict: what the module makes must not follow it.
+  umask 077
   row=$tmp/$1
   mkdir -p "$row/host" "$row/modules" || fail "cannot make $row"
   cp -R "$modules/." "$row/modules" || fail "cannot copy $modules"
