@@ -52,13 +52,24 @@ export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL AVX2CHECK_SUITE_RUN
 presets="musl windows default clang"
 report=
 failed=0
+# Each workflow's output is kept in build/PRESET.log, which
+# tests/lib/skip_report.sh reads from outside CTest: a test skipped (failed,
+# under CI=true) or a skip code other than the suite's fails the preset too.
+mkdir -p build
 for preset in $presets; do
   started=$(date +%s)
-  if cmake --workflow --preset "$preset" --fresh; then
-    result=passed
-  else
-    result="FAILED (exit status $?)"
+  log=build/$preset.log
+  { cmake --workflow --preset "$preset" --fresh; echo $? >"$log.status"; } 2>&1 | tee "$log"
+  status=$(cat "$log.status" 2>/dev/null || echo 1)
+  rm -f "$log.status"
+  if [ "$status" != 0 ]; then
+    result="FAILED (exit status $status)"
     failed=1
+  elif ! sh tests/lib/skip_report.sh "build/$preset" "$log"; then
+    result="FAILED (tests skipped or a wrong skip code: tests/lib/skip_report.sh above)"
+    failed=1
+  else
+    result=passed
   fi
   report="$report$(printf '%-8s %s in %s s' "$preset" "$result" $(($(date +%s) - started)))
 "

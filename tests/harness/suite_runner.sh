@@ -1,9 +1,10 @@
 #!/bin/sh
 # tests/run_suite.sh runs every preset whichever fails, reports each on a
-# line of its own, and exits non-zero when any failed. It runs in a scratch
-# copy of the tests folder, with a cmake on PATH that records its arguments
-# and fails the presets a row names, and a package step that succeeds or
-# fails as the row says.
+# line of its own, and exits non-zero when any failed, a workflow that
+# passed but whose skip report fails among them. It runs in a scratch copy
+# of the tests folder, with a cmake on PATH that records its arguments and
+# fails the presets a row names, a skip report that fails for the presets a
+# row names, and a package step that succeeds or fails as the row says.
 #
 #   suite_runner.sh RUN_SUITE
 set -u
@@ -22,15 +23,19 @@ echo "$*" >>"$CALLS"
 case " $FAILING " in *" $3 "*) exit 3 ;; esac
 STUB
 chmod +x "$tmp/bin/cmake"
+cat >"$tree/tests/lib/skip_report.sh" <<'STUB'
+#!/bin/sh
+case " $SKIPPING " in *" ${1#build/} "*) exit 1 ;; esac
+STUB
 
 # Rows: the package step's exit status, the presets whose workflow fails,
-# the runner's exit status (0 or "non-zero"), and the result each preset
+# those whose skip report fails, the runner's exit status (0 or "non-zero"), and the result each preset
 # reports ("-": the presets never run).
 check() {
-  packages=$1 failing=$2 expected_status=$3 expected_results=$4
+  packages=$1 failing=$2 skipping=$3 expected_status=$4 expected_results=$5
   printf '#!/bin/sh\nexit %s\n' "$packages" >"$tree/tests/lib/ensure_packages.sh"
   : >"$tmp/calls"
-  CALLS=$tmp/calls FAILING=$failing PATH="$tmp/bin:$PATH" sh "$tree/tests/run_suite.sh" >"$tmp/out" 2>&1
+  CALLS=$tmp/calls FAILING=$failing SKIPPING=$skipping PATH="$tmp/bin:$PATH" sh "$tree/tests/run_suite.sh" >"$tmp/out" 2>&1
   status=$?
   case $expected_status in
     0) [ "$status" = 0 ] || fail "packages $packages, failing '$failing': exit status $status, expected 0" ;;
@@ -59,8 +64,9 @@ expected every preset's, in order: the release presets first"
   done
 }
 
-check 0 "" 0 "default=passed musl=passed clang=passed windows=passed"
-check 0 "default" non-zero "default=FAILED musl=passed clang=passed windows=passed"
-check 0 "musl windows" non-zero "default=passed musl=FAILED clang=passed windows=FAILED"
-check 1 "" non-zero -
+check 0 "" "" 0 "default=passed musl=passed clang=passed windows=passed"
+check 0 "default" "" non-zero "default=FAILED musl=passed clang=passed windows=passed"
+check 0 "musl windows" "" non-zero "default=passed musl=FAILED clang=passed windows=FAILED"
+check 0 "" "clang" non-zero "default=passed musl=passed clang=FAILED windows=passed"
+check 1 "" "" non-zero -
 echo "run_suite.sh runs every preset, reports each and fails when one fails"
