@@ -24,10 +24,12 @@ rows = {
     "transcript_other_lines": ("{0}console\n$ echo ok\nko\n{0}\n", "fail", "not what the document shows"),
     "sh": ("{0}sh\necho ok\n{0}\n", "pass", "runs 1 sh"),
     "sh_that_fails": ("{0}sh\nfalse\necho ok\n{0}\n", "fail", "exited 1"),
+    # the blocks run as one shell pasted into: a cd in one holds for the next
+    "cd_stays": ("{0}sh\nmkdir sub && cd sub\n{0}\n\n{0}sh\ntest \"${{PWD##*/}}\" = sub\n{0}\n", "pass", "runs 2 sh"),
     "powershell": ("{0}powershell\nGet-Item x\n{0}\n", "fail", "its first line must say so"),
     "powershell_not_run": ("{0}powershell\n# not run here: no PowerShell\nGet-Item x\n{0}\n", "pass", "runs no block"),
 }
-values = {"gpg_fingerprint": "0" * 40, "keys": "/keys", "prefix": "/prefix"}
+values = {"gpg_fingerprint": "0" * 40, "keys": "/keys", "prefix": "/prefix", "version": "0.0.0"}
 failed = False
 for name, (text, verdict, words) in rows.items():
     folder = os.path.join(sys.argv[2], name)
@@ -35,7 +37,8 @@ for name, (text, verdict, words) in rows.items():
     said = io.StringIO()
     try:
         with contextlib.redirect_stdout(said), contextlib.redirect_stderr(said):
-            ran, _ = documents.run_blocks(name + ".md", text.format(fence), folder, dict(os.environ), values, {})
+            ran, _ = documents.run_blocks(name + ".md", text.format(fence), folder, dict(os.environ), values, {},
+                                           folder)
         got, message = "pass", documents.runs(name + ".md", ran)
     except SystemExit:
         got, message = "fail", said.getvalue()

@@ -71,6 +71,10 @@ READS = [
     ("README.md", "<!-- end of sources only -->", SOURCES_ONLY, '"<!-- end of sources only -->\\n"',
      ["package.archive"]),
     ("README.md", "<!-- in the release: ", SOURCES_ONLY, '"<!-- in the release: ', ["package.archive"]),
+    # and the second such part, further down
+    ("README.md", "The two workflows make the two archives,", SOURCES_ONLY, '"<!-- sources only -->\\n"',
+     ["package.archive"]),
+    ("README.md", "<!-- in the release: The sources", SOURCES_ONLY, '"<!-- in the release: ', ["package.archive"]),
     # the fleet's lines, each found in its section
     ("README.md", "### Across many machines", "tests/fleet/facter.sh", '"Across many machines"', ["fleet.facter"]),
     ("README.md", "### Across many machines", "tests/fleet/puppet.sh", '"Across many machines"', ["fleet.puppet"]),
@@ -82,13 +86,19 @@ READS = [
     ("README.md", "./avx2check-census --tool", "tests/fleet/census.sh", "'^\\./avx2check-census '",
      ["fleet.census"]),
     # the manual page, read whole
-    ("doc/avx2check.1.in", "", "tests/doc/man_page.sh", '"NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,',
+    ("doc/avx2check.1.in", "", "tests/doc/page_form.sh", '"NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,',
      ["doc.man_page"]),
+    ("doc/avx2check-explain.1.in", "", "tests/doc/page_form.sh", '"NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,',
+     ["doc.explain_page"]),
     ("doc/avx2check.1.in", "", "tests/doc/features.sh", 'check_words "the manual page"', ["doc.features"]),
     # doc/platforms.md
-    ("doc/platforms.md", "## Debian packages", "tests/debian/package.sh", '($0 == "## Debian packages")',
+    ("doc/platforms.md", "## Debian packages", "tests/debian/package.sh", '"Debian packages"', ["debian.package"]),
+    ("doc/platforms.md", "## Debian packages", "tests/lib/documented_files.sh", 'heading="## $2"',
      ["debian.package"]),
-    ("doc/platforms.md", "```text", "tests/debian/package.sh", "section && /^```text$/", ["debian.package"]),
+    ("doc/platforms.md", "avx2check:", "tests/lib/documented_files.sh", "section && /^```text$/",
+     ["debian.package"]),
+    ("doc/platforms.md", "## RPM packages", "tests/rpm/build.sh", '"RPM packages"', ["rpm.build"]),
+    ("doc/platforms.md", "## RPM packages", "tests/lib/documented_files.sh", 'heading="## $2"', ["rpm.build"]),
     ("doc/platforms.md", "git archive --format=tar.gz", "tests/package/source_archive.sh", "grep -E '^git archive '",
      ["package.source_archive"]),
     ("doc/platforms.md", "sha256sum avx2check-<version>.tar.gz ", "tests/package/source_archive.sh",
