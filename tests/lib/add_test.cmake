@@ -149,6 +149,22 @@ function(avx2check_scratch_dir name var)
   set(${var} ${PROJECT_BINARY_DIR}/scratch/${name} PARENT_SCOPE)
 endfunction()
 
+# avx2check_plain_scratch_dir(NAME VAR): VAR is a folder for the scratch
+# build NAME in the temporary folder (TMPDIR, else /tmp), named for this
+# build, for the package builders that take no path with a space, where the
+# suite's build folder has one: dpkg maps only a plain build path out of the
+# packages, and rpmbuild takes no _topdir with a space at all.
+function(avx2check_plain_scratch_dir name var)
+  if(DEFINED ENV{TMPDIR} AND IS_ABSOLUTE "$ENV{TMPDIR}")
+    set(temporary "$ENV{TMPDIR}")
+  else()
+    set(temporary /tmp)
+  endif()
+  string(SHA256 key "${PROJECT_BINARY_DIR}")
+  string(SUBSTRING ${key} 0 16 key)
+  set(${var} ${temporary}/avx2check-${name}-${key} PARENT_SCOPE)
+endfunction()
+
 # At the end of the suite's configuring: every scratch build a test uses has
 # its maker in this build.
 function(avx2check_check_scratch_builds)
