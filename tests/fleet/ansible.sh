@@ -270,6 +270,25 @@ summary() {
   [ -z "$failed" ] || echo "summary: $failed"
 }
 
+# bounded N <SUMMARY: the summary of a run with avx2check_summary_names=N:
+# each list of names cut to its first N and how many more. The hosts that
+# answered false are parted by "; ", as each names its lacks with ", ".
+bounded() {
+  awk -v n="$1" '
+    /^summary: (myapp-|answered false:|could not answer |failed \(|--check:|every host:)/ {
+      sep = /^summary: answered false:/ ? "; " : ", "
+      print
+      next
+    }
+    {
+      k = split(substr($0, 10), names, sep)
+      if (k <= n) { print; next }
+      line = "summary: " names[1]
+      for (i = 2; i <= n; i++) line = line sep names[i]
+      print line sep "and " (k - n) " more"
+    }'
+}
+
 # Ansible's settings for these runs alone, its JSON report of each run, and
 # eight hosts at a time.
 isolate_ansible "$tmp/ansible"
@@ -410,12 +429,15 @@ expect_summary "the first run" "$tmp/hosts.summary"
 expect_report "the first run" "$tmp/hosts.report"
 expect_installed "the first run"
 
-echo "--- ansible-playbook, a second time"
+# Its lists bounded to two names each: the count, two names, and how many
+# more.
+echo "--- ansible-playbook, a second time, two names a list"
 listing >"$tmp/before"
-play hosts
+play hosts -e avx2check_summary_names=2
 listing >"$tmp/after"
 expect_failed "the second run" hosts
-expect_summary "the second run" "$tmp/hosts.summary"
+bounded 2 <"$tmp/hosts.summary" >"$tmp/hosts.bounded"
+expect_summary "the second run, two names a list" "$tmp/hosts.bounded"
 grep -v '^summary: ' "$tmp/results" | grep -v ' changed=0 ' >"$tmp/bad" &&
   fail_later "the second run changed hosts: $(cat "$tmp/bad")"
 cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hosts"
@@ -463,8 +485,7 @@ echo "--- ansible-playbook on a fleet in which every host fails"
 fleet failing "$failing_rows"
 play failing -e avx2check_summary_names=1
 expect_failed "the failing fleet" failing
-sed 's/^summary: all_fail_v3, all_fail_no_tool$/summary: all_fail_v3, and 1 more/' "$tmp/failing.summary" \
-  >"$tmp/failing.bounded"
+bounded 1 <"$tmp/failing.summary" >"$tmp/failing.bounded"
 expect_summary "the failing fleet, a name a list" "$tmp/failing.bounded"
 expect_report "the failing fleet" "$tmp/failing.report"
 
