@@ -217,6 +217,7 @@ DOCUMENTS = {
         "copy": {
             "playbook.yml": "examples/ansible/playbook.yml",
             "avx2check": "build/musl/avx2check",
+            "avx2check-explain": "build/musl/avx2check-explain",
         },
         "files": {
             "builds/myapp-x86-64-v3": "#!/bin/sh\necho myapp-x86-64-v3\n",

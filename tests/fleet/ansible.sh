@@ -5,25 +5,28 @@
 # its own processor, played by qemu-user. Its avx2check_tool is a stand-in
 # that runs the built tool under qemu-x86_64 -cpu MODEL (the playbook copies
 # it to the host unchanged, as it would the tool), the built tool itself, or a
-# broken tool. One host is left to the playbook's defaults, with no folder of
+# broken tool; its avx2check_explain_tool the built avx2check-explain under
+# the same qemu-x86_64 -cpu MODEL (or, for one host, a path with nothing
+# there). One host is left to the playbook's defaults, with no folder of
 # facts or myapp_dest of its own: it is this machine's /etc/ansible/facts.d
 # and /usr/local/bin/myapp, in a private root (lib/private_root.sh) where
 # every play runs, so that this machine's own are never touched. Checks, host
 # by host, which build landed, byte for byte, and the fact's file, the modes
 # of both and of their folders, and that a user other than root can read the
-# folder of facts and run the fact; then the summary's counts and names, a
+# folder of facts and run the fact; then the summary's counts and names
+# (each host that answered false counted by what it lacks), a
 # name a list on a fleet that asks for one, and the report of every host, that
 # a second run changes nothing on any host, that a third one, after the tool
 # and the builds changed, replaces both everywhere, that the README's removal
 # leaves no host with the fact, and that --check on the
 # fresh fleet wrote nothing and ran to the end.
 #
-#   ansible.sh PLAYBOOK TOOL
+#   ansible.sh PLAYBOOK TOOL EXPLAIN
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (Ansible, qemu-user, unshare or root
 # is not here).
 set -u
-playbook=$1 bin=$2
+playbook=$1 bin=$2 explain_bin=$3
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -95,8 +98,10 @@ failing_rows='
 # The controller's side: the tool, the two builds of myapp (each its own
 # bytes), and a tool for each host. The hosts' side: one folder a host.
 controller=$tmp/controller hosts=$tmp/hosts
-mkdir -p "$controller/tools" "$controller/builds" "$hosts" "$tmp/ansible" || fail "cannot make the fleet's folders"
-cp "$bin" "$controller/avx2check" || fail "cannot copy $bin"
+mkdir -p "$controller/tools" "$controller/explain" "$controller/builds" "$hosts" "$tmp/ansible" ||
+  fail "cannot make the fleet's folders"
+cp "$bin" "$controller/avx2check" && cp "$explain_bin" "$controller/avx2check-explain" ||
+  fail "cannot copy $bin and $explain_bin"
 printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$controller/builds/myapp-x86-64-v3"
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/builds/myapp-x86-64"
 # A hanging tool is left running by Ansible: each notes its pid, to be ended
@@ -122,14 +127,25 @@ fleet() {
   printf '%s\n' "$2" | grep -v '^#' | grep . >"$tmp/$1.rows"
   local_inventory_head >"$tmp/$1.ini"
   : >"$tmp/$1.fleet"
-  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' failed_count=0
+  hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' failed_count=0 lacking='' false_count=0
   : >"$tmp/$1.reasons"
+  : >"$tmp/$1.lacks"
   : >"$tmp/$1.report"
   : >"$tmp/$1.check_report"
   while read -r host runs writes exits where gets; do
     tool=$controller/tools/$host
+    # The host's avx2check-explain, on the host's processor.
+    explain=$controller/avx2check-explain
     case $runs in
-      qemu:*) printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool" ;;
+      qemu:*)
+        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool"
+        explain=$controller/explain/$host
+        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check-explain" >"$explain"
+        chmod 0755 "$explain"
+        # One host that answers false has no avx2check-explain to run: it
+        # lacks what cannot be told, "unknown".
+        [ "$host" = westmere ] && explain=$controller/explain/none
+        ;;
       itself) tool=$controller/avx2check ;;
       nothing) ;;
       script)
@@ -171,12 +187,29 @@ fleet() {
     timeout=600
     [ "$writes" = hang ] && timeout=10
     if [ "$where" = default ]; then
-      printf '%s avx2check_tool=%s avx2check_timeout=%s\n' "$host" "$tool" "$timeout" >>"$tmp/$1.ini"
+      printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$tool" "$explain" \
+        "$timeout" >>"$tmp/$1.ini"
     else
-      printf '%s avx2check_tool=%s avx2check_timeout=%s avx2check_fact_dir=%s myapp_dest=%s\n' "$host" "$tool" \
-        "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
+      printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s avx2check_fact_dir=%s myapp_dest=%s\n' \
+        "$host" "$tool" "$explain" "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
     fi
     [ "$gets" = by_the_tool ] && gets=$by_the_tool
+    # What a host that answers false lacks, as the summary names it: each
+    # emulated model's gaps, by avx2check-explain's names; on this machine,
+    # whatever the tool finds here (plumbing, as above).
+    lacks=
+    if [ "$gets" = baseline ]; then
+      case $runs in
+        qemu:Westmere) lacks=unknown ;;
+        qemu:Nehalem) lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
+        qemu:Haswell,-avx2) lacks=AVX2 ;;
+        qemu:Haswell,-xsave) lacks='XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
+        itself) lacks=$("$explain_bin" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))') ;;
+        *) fail "$host: the fleet's table gives no gaps for $runs" ;;
+      esac
+      lacking=${lacking:+$lacking; }"$host ($lacks)" false_count=$((false_count + 1))
+      echo "$lacks" | sed 's/, /\n/g' >>"$tmp/$1.lacks"
+    fi
     hosts_all=$((hosts_all + 1))
     case $gets in
       none)
@@ -195,7 +228,7 @@ fleet() {
         ;;
       baseline)
         baseline=$((baseline + 1))
-        echo "$host myapp-x86-64" >>"$tmp/$1.report"
+        echo "$host myapp-x86-64 (lacking: $lacks)" >>"$tmp/$1.report"
         ;;
       none) echo "$host failed:" >>"$tmp/$1.report" ;;
       *)
@@ -210,27 +243,50 @@ fleet() {
   done <"$tmp/$1.rows"
   by_reason=$(LC_ALL=C sort "$tmp/$1.reasons" | uniq -c | awk '{ n = $1; sub(/^ *[0-9]+ /, ""); print $0 ": " n }' |
     paste -s -d '|' | sed 's/|/, /g')
-  summary "installed" "$v3" "$baseline" "$(wc -l <"$tmp/$1.reasons")" "$unanswered" "$by_reason" >"$tmp/$1.summary"
+  by_lack=$(LC_ALL=C sort "$tmp/$1.lacks" | uniq -c | awk '{ print $2 ": " $1 }' | paste -s -d '|' | sed 's/|/, /g')
+  summary "installed" "$v3" "$baseline" "$(wc -l <"$tmp/$1.reasons")" "$unanswered" "$by_reason" \
+    "$false_count" "$lacking" "$by_lack" >"$tmp/$1.summary"
   no_tools=$((hosts_all - failed_count))
-  summary "would be installed" 0 "$no_tools" "$no_tools" "$no_tool" "no tool: $no_tools" >"$tmp/$1.check"
+  summary "would be installed" 0 "$no_tools" "$no_tools" "$no_tool" "no tool: $no_tools" 0 "" "" >"$tmp/$1.check"
   [ "$no_tools" = 0 ] || echo "summary: --check: $no_tools hosts have no tool yet, so they cannot answer: the build each" \
     "gets shows only in a run without --check" >>"$tmp/$1.check"
   echo "summary: every host: $tmp/report.txt" >>"$tmp/$1.check"
   echo "summary: every host: $tmp/report.txt" >>"$tmp/$1.summary"
 }
 
-# summary HOW V3 BASELINE COUNT NAMES BY_REASON: the summary's lines, as
-# results.py prints them, for a fleet of $hosts_all hosts of which COUNT
-# could not answer, NAMES, counted BY_REASON, and $failed failed: every name,
-# as the playbook's default of 20 names on a list is more than any fleet here
-# has.
+# summary HOW V3 BASELINE COUNT NAMES BY_REASON FALSE LACKING BY_LACK: the
+# summary's lines, as results.py prints them, for a fleet of $hosts_all hosts
+# of which FALSE answered false, LACKING, counted BY_LACK, COUNT could not
+# answer, NAMES, counted BY_REASON, and $failed failed: every name, as the
+# playbook's default of 20 names on a list is more than any fleet here has.
 summary() {
   echo "summary: myapp-x86-64-v3 $1 on $2 of $hosts_all hosts"
   echo "summary: myapp-x86-64 $1 on $3 of $hosts_all hosts"
+  echo "summary: answered false: $7 hosts${9:+: $9}"
+  [ -z "$8" ] || echo "summary: $8"
   echo "summary: could not answer (given myapp-x86-64): $4 hosts${6:+: $6}"
   [ -z "$5" ] || echo "summary: $5"
   echo "summary: failed (no build installed): $failed_count hosts"
   [ -z "$failed" ] || echo "summary: $failed"
+}
+
+# bounded N <SUMMARY: the summary of a run with avx2check_summary_names=N:
+# each list of names cut to its first N and how many more. The hosts that
+# answered false are parted by "; ", as each names its lacks with ", ".
+bounded() {
+  awk -v n="$1" '
+    /^summary: (myapp-|answered false:|could not answer |failed \(|--check:|every host:)/ {
+      sep = /^summary: answered false:/ ? "; " : ", "
+      print
+      next
+    }
+    {
+      k = split(substr($0, 10), names, sep)
+      if (k <= n) { print; next }
+      line = "summary: " names[1]
+      for (i = 2; i <= n; i++) line = line sep names[i]
+      print line sep "and " (k - n) " more"
+    }'
 }
 
 # Ansible's settings for these runs alone, its JSON report of each run, and
@@ -373,12 +429,15 @@ expect_summary "the first run" "$tmp/hosts.summary"
 expect_report "the first run" "$tmp/hosts.report"
 expect_installed "the first run"
 
-echo "--- ansible-playbook, a second time"
+# Its lists bounded to two names each: the count, two names, and how many
+# more.
+echo "--- ansible-playbook, a second time, two names a list"
 listing >"$tmp/before"
-play hosts
+play hosts -e avx2check_summary_names=2
 listing >"$tmp/after"
 expect_failed "the second run" hosts
-expect_summary "the second run" "$tmp/hosts.summary"
+bounded 2 <"$tmp/hosts.summary" >"$tmp/hosts.bounded"
+expect_summary "the second run, two names a list" "$tmp/hosts.bounded"
 grep -v '^summary: ' "$tmp/results" | grep -v ' changed=0 ' >"$tmp/bad" &&
   fail_later "the second run changed hosts: $(cat "$tmp/bad")"
 cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hosts"
@@ -426,8 +485,7 @@ echo "--- ansible-playbook on a fleet in which every host fails"
 fleet failing "$failing_rows"
 play failing -e avx2check_summary_names=1
 expect_failed "the failing fleet" failing
-sed 's/^summary: all_fail_v3, all_fail_no_tool$/summary: all_fail_v3, and 1 more/' "$tmp/failing.summary" \
-  >"$tmp/failing.bounded"
+bounded 1 <"$tmp/failing.summary" >"$tmp/failing.bounded"
 expect_summary "the failing fleet, a name a list" "$tmp/failing.bounded"
 expect_report "the failing fleet" "$tmp/failing.report"
 
