@@ -21,12 +21,16 @@
 # leaves no host with the fact, and that --check on the
 # fresh fleet wrote nothing and ran to the end.
 #
-#   ansible.sh PLAYBOOK TOOL EXPLAIN
+#   ansible.sh MODE PLAYBOOK TOOL EXPLAIN
 #
+# MODE: "full", every check above (the build that runs the suite's tests once
+# a run), or "tool": only the first run, its failed hosts, summary and
+# report, which show that this build's tool works as the fact on each
+# emulated host; the playbook's own logic is the same in every build.
 # Exit status: 0 pass, 1 fail, 77 skipped (Ansible, qemu-user, unshare or root
 # is not here).
 set -u
-playbook=$1 bin=$2 explain_bin=$3
+mode=$1 playbook=$2 bin=$3 explain_bin=$4
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -36,6 +40,10 @@ playbook=$1 bin=$2 explain_bin=$3
 # shellcheck source=SCRIPTDIR/../lib/private_root.sh
 . "$(dirname "$0")/../lib/private_root.sh"
 results=$(dirname "$0")/results.py
+case $mode in
+  full | tool) ;;
+  *) fail "MODE is full or tool, not $mode" ;;
+esac
 # Ansible runs in the scratch folder: the playbook by its full path.
 playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "no folder for $playbook"
 
@@ -409,17 +417,19 @@ fleet hosts "$rows"
 # --check on the fresh fleet: nothing written to any host, and a run to the
 # end, with a summary of what would be installed. No host has the tool yet,
 # so none can answer; the blocked folder fails its host in check mode too.
-echo "--- ansible-playbook --check on the fresh fleet"
-listing >"$tmp/before"
-play hosts --check
-listing >"$tmp/after"
-if ! cmp -s "$tmp/before" "$tmp/after"; then
-  fail_later "--check wrote to the hosts:"
-  diff "$tmp/before" "$tmp/after" >&2
+if [ "$mode" = full ]; then
+  echo "--- ansible-playbook --check on the fresh fleet"
+  listing >"$tmp/before"
+  play hosts --check
+  listing >"$tmp/after"
+  if ! cmp -s "$tmp/before" "$tmp/after"; then
+    fail_later "--check wrote to the hosts:"
+    diff "$tmp/before" "$tmp/after" >&2
+  fi
+  expect_failed "--check" hosts
+  expect_summary "--check" "$tmp/hosts.check"
+  expect_report "--check" "$tmp/hosts.check_report"
 fi
-expect_failed "--check" hosts
-expect_summary "--check" "$tmp/hosts.check"
-expect_report "--check" "$tmp/hosts.check_report"
 [ "$status" = 0 ] || exit 1
 
 echo "--- ansible-playbook"
@@ -427,6 +437,7 @@ play hosts
 expect_failed "the first run" hosts
 expect_summary "the first run" "$tmp/hosts.summary"
 expect_report "the first run" "$tmp/hosts.report"
+[ "$mode" = tool ] && exit $status
 expect_installed "the first run"
 
 # Its lists bounded to two names each: the count, two names, and how many

@@ -14,13 +14,17 @@
 # line, as written, in a private root (lib/private_root.sh): the build the
 # tool picks must land in /usr/local/bin/myapp there.
 #
-#   puppet.sh MODULES README TOOL
+#   puppet.sh MODE MODULES README TOOL
 #
+# MODE: "full", every check above (the build that runs the suite's tests once
+# a run), or "tool": only each host's first run and the build it installs,
+# which show that this build's tool works as the fact on each emulated host;
+# the module's own logic is the same in every build.
 # MODULES: examples/puppet, the folder holding the module myapp.
 # Exit status: 0 pass, 1 fail, 77 skipped (Puppet, qemu-user, unshare or root
 # is not here).
 set -u
-modules=$1 readme=$2 bin=$3
+mode=$1 modules=$2 readme=$3 bin=$4
 # shellcheck source=SCRIPTDIR/../lib/common.sh
 . "$(dirname "$0")/../lib/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/verdict.sh
@@ -28,6 +32,10 @@ modules=$1 readme=$2 bin=$3
 # shellcheck source=SCRIPTDIR/../lib/private_root.sh
 . "$(dirname "$0")/../lib/private_root.sh"
 
+case $mode in
+  full | tool) ;;
+  *) fail "MODE is full or tool, not $mode" ;;
+esac
 command -v puppet >/dev/null || skip "puppet (Debian's puppet) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 require_private_root
@@ -118,11 +126,13 @@ host() {
     *) build=myapp-x86-64 ;;
   esac
 
-  listing "$row/host" >"$row/before"
-  apply "$row" "$manifest" --noop
-  listing "$row/host" >"$row/after"
-  [ "$applied" = 0 ] || echo "FAIL: $1: puppet apply --noop exited with $applied"
-  cmp -s "$row/before" "$row/after" || echo "FAIL: $1: puppet apply --noop wrote to the host"
+  if [ "$mode" = full ]; then
+    listing "$row/host" >"$row/before"
+    apply "$row" "$manifest" --noop
+    listing "$row/host" >"$row/after"
+    [ "$applied" = 0 ] || echo "FAIL: $1: puppet apply --noop exited with $applied"
+    cmp -s "$row/before" "$row/after" || echo "FAIL: $1: puppet apply --noop wrote to the host"
+  fi
 
   apply "$row" "$manifest"
   modes=$(for folder in opt opt/myapp opt/myapp/bin; do stat -c %a "$row/host/$folder"; done | sort -u)
@@ -141,6 +151,7 @@ host() {
   else
     echo "$1: $build, as it must"
   fi
+  [ "$mode" = tool ] && return
 
   listing "$row/host" >"$row/before"
   apply "$row" "$manifest"
@@ -158,6 +169,7 @@ while read -r name fact builds gets; do
   cat "$tmp/$name.report"
   grep -q '^FAIL: ' "$tmp/$name.report" && status=1
 done <"$tmp/rows"
+[ "$mode" = tool ] && exit $status
 
 # The README's line, in a folder holding a copy of the module with the two
 # builds in myapp/files/, and the tool. Puppet's own folders are the
