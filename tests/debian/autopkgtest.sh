@@ -39,11 +39,7 @@ need_debian_tools autopkgtest mmdebstrap apt-get unshare flock
 # what runs: in the folder of the .changes, with <version> filled in, and
 # with a mmdebstrap on PATH that hands it the testbed's tarball made once,
 # with the recipe's own options, from the package sources apt uses here.
-awk '/^## / { section = ($0 == "## Debian packages") }
-     section && /^```sh$/ { block = 1; text = ""; next }
-     block && /^```$/ { block = 0; if (text ~ /\nmmdebstrap /) { printf "%s", text; exit } }
-     block { text = text "\n" $0 }' "$src/doc/platforms.md" | sed 1d >"$tmp/recipe.sh"
-grep -q '^mmdebstrap ' "$tmp/recipe.sh" || fail "doc/platforms.md's Debian section has no sh block that runs mmdebstrap"
+debian_block "$src" "^mmdebstrap " >"$tmp/recipe.sh"
 options=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$tmp/recipe.sh" | sed -n 's/^mmdebstrap \(.*\) bookworm .*/\1/p' | tr -s ' ')
 echo "doc/platforms.md's mmdebstrap: $options"
 case " $options " in

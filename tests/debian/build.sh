@@ -28,11 +28,7 @@ case $out in
 esac
 
 # The block of the Debian section that runs dpkg-buildpackage.
-awk '/^## / { section = ($0 == "## Debian packages") }
-     section && /^```sh$/ { block = 1; text = ""; next }
-     block && /^```$/ { block = 0; if (text ~ /dpkg-buildpackage /) { printf "%s", text; exit } }
-     block { text = text "\n" $0 }' "$src/doc/platforms.md" | sed 1d >"$tmp/block.sh"
-grep -q 'dpkg-buildpackage ' "$tmp/block.sh" || fail "doc/platforms.md's Debian section has no sh block that runs dpkg-buildpackage"
+debian_block "$src" "dpkg-buildpackage " >"$tmp/block.sh"
 
 rm -rf "$out"
 mkdir -p "$out"

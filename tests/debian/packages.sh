@@ -16,6 +16,10 @@
 # them as the orig tarball, avx2check_<upstream>.orig.tar.gz, and SOURCES
 # holds what it unpacks to. build_packages does it first unless the orig
 # tarball is there already.
+# debian_block SOURCES LINE: the first sh block of SOURCES' doc/platforms.md,
+# section "Debian packages", with a line that LINE (an awk regular
+# expression) matches, without its fences: the block a debian test runs as
+# written. Fails when there is none.
 
 need_debian_tools() {
   for command do
@@ -52,4 +56,12 @@ build_packages() {
     tail -n 60 "$1.log" >&2
     fail "dpkg-buildpackage in $1 did not succeed (log: $1.log)"
   }
+}
+
+debian_block() {
+  awk -v line="$2" '/^## / { section = ($0 == "## Debian packages") }
+     section && /^```sh$/ { block = 1; text = ""; found = 0; next }
+     block && /^```$/ { block = 0; if (found) { printf "%s", text; exit } }
+     block { text = text $0 "\n"; if ($0 ~ line) found = 1 }' "$1/doc/platforms.md" | grep . ||
+    fail "doc/platforms.md's Debian section has no sh block with a line like $2"
 }
