@@ -22,8 +22,8 @@ qemu=$(command -v qemu-x86_64)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# shellcheck source=SCRIPTDIR/../tests/lib/ansible.sh
-. "$here/tests/lib/ansible.sh"
+# shellcheck source=SCRIPTDIR/../tests/lib/sh/ansible.sh
+. "$here/tests/lib/sh/ansible.sh"
 isolate_ansible "$tmp/ansible"
 export ANSIBLE_FORKS="$forks"
 

@@ -22,7 +22,7 @@ esac
 # A python3 outside Debian's packages serves as well.
 command -v python3 >/dev/null || packages="$packages python3"
 # shellcheck disable=SC2086
-sh tests/lib/ensure_packages.sh $packages
+sh tests/lib/bin/ensure_packages.sh $packages
 
 targets="avx2check avx2check_empty avx2check_floor avx2check_job_floor avx2check_interleave avx2check_cpuid_cost"
 for preset in default musl; do

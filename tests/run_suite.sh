@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.." || exit 1
 
 # What the suite needs of the machine, told at once rather than by a test
 # half an hour in: under CI=true, a checkout whose path has a space (every
-# test then meets one, build.path_with_space checks it), and a real root,
+# test then meets one, compile.path_with_space checks it), and a real root,
 # not a chroot (the fleet's private roots are mount namespaces).
 if [ "${CI:-}" = true ]; then
   case $(pwd) in
@@ -37,7 +37,7 @@ if [ "${CI:-}" = true ]; then
 fi
 
 # shellcheck disable=SC2046
-sh tests/lib/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt) || {
+sh tests/lib/bin/ensure_packages.sh $(grep -v '^#' tests/debian-packages.txt) || {
   echo "run_suite.sh: the Debian packages the suite needs could not be installed" >&2
   exit 1
 }
@@ -53,7 +53,7 @@ presets="musl windows default clang"
 report=
 failed=0
 # Each workflow's output is kept in build/PRESET.log, which
-# tests/lib/skip_report.sh reads from outside CTest: a test skipped (failed,
+# tests/lib/bin/skip_report.sh reads from outside CTest: a test skipped (failed,
 # under CI=true) or a skip code other than the suite's fails the preset too.
 mkdir -p build
 for preset in $presets; do
@@ -65,8 +65,8 @@ for preset in $presets; do
   if [ "$status" != 0 ]; then
     result="FAILED (exit status $status)"
     failed=1
-  elif ! sh tests/lib/skip_report.sh "build/$preset" "$log"; then
-    result="FAILED (tests skipped or a wrong skip code: tests/lib/skip_report.sh above)"
+  elif ! sh tests/lib/bin/skip_report.sh "build/$preset" "$log"; then
+    result="FAILED (tests skipped or a wrong skip code: tests/lib/bin/skip_report.sh above)"
     failed=1
   else
     result=passed

@@ -11,8 +11,8 @@
 #   targets.sh SOURCE_DIR
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v valgrind >/dev/null || skip "valgrind is not installed (Debian: valgrind)"
 [ -x /usr/bin/time ] || skip "GNU time is not installed (Debian: time)"
 command -v musl-gcc >/dev/null || skip "musl-gcc is not installed (Debian: musl-tools, musl-dev)"

@@ -18,12 +18,12 @@ src=$2
 build=$3
 shift 3
 
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
-# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
-. "$(dirname "$0")/../lib/runner_args.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
+. "$(dirname "$0")/../lib/sh/runner_args.sh"
 
 case $mode in
   installed)

@@ -15,10 +15,10 @@ consumer_source=$2
 version=$3
 shift 3
 # "$@" keeps the compiler and its flags; run runs a program under the runner.
-# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
-. "$(dirname "$0")/../lib/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
+. "$(dirname "$0")/../lib/sh/runner_args.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian: pkgconf)"
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"

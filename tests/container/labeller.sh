@@ -15,13 +15,13 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman, runc,
 # busybox-static or python3 with PyYAML is not here).
 set -u
-kubernetes_dir=$1 census=$2 bin=$3
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+kubernetes_dir=$1 census=$2 tool=$3
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/engines.sh
 . "$(dirname "$0")/engines.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 require_static_busybox
 python=$(python_with yaml) || skip "no python3 with PyYAML (Debian: python3-yaml)"
 manifest=$kubernetes_dir/avx2check-census.yaml
@@ -29,12 +29,12 @@ daemonset() {
   "$python" "$(dirname "$0")/daemonset.py" "$@"
 }
 
-"$bin" >"$tmp/answer" 2>"$tmp/err"
+"$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
 
 # The image, from a folder laid out as README.md says.
 context=$tmp/context
-mkdir "$context" && cp "$busybox" "$context/sh" && cp "$bin" "$context/avx2check" &&
+mkdir "$context" && cp "$busybox" "$context/sh" && cp "$tool" "$context/avx2check" &&
   cp "$census" "$kubernetes_dir/Containerfile" "$context/" || fail "cannot make $context"
 quiet buildah_here build --tag localhost/avx2check-census:test "$context"
 cleanup='podman_here rm --force --time 0 census >/dev/null 2>&1'

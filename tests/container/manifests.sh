@@ -12,8 +12,8 @@
 # client, PyYAML and markdown-it).
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 checker=$(dirname "$0")/manifests.py
 python=$(python_with kubernetes.client markdown_it yaml) ||
   skip "no python3 with the Kubernetes API's models, PyYAML and markdown-it (Debian: python3-kubernetes python3-yaml python3-markdown-it)"

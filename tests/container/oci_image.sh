@@ -9,9 +9,9 @@
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah or python3 is not here).
 set -u
-src=$1 build=$2 archive=$3 bin=$4
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+src=$1 build=$2 archive=$3 tool=$4
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 require_tools buildah:buildah python3:python3
 
 rm -f "$archive"
@@ -22,7 +22,7 @@ cmake --build "$build" --target oci_image >"$tmp/log" 2>&1 || {
 cat "$tmp/log"
 [ -f "$archive" ] || fail "the target oci_image made no $archive"
 time=$(cmake -P "$src/cmake/release/time.cmake") || fail "the sources in $src have no release time"
-digest=$(python3 "$(dirname "$0")/oci_archive.py" "$archive" "$bin" "$time") || {
+digest=$(python3 "$(dirname "$0")/oci_archive.py" "$archive" "$tool" "$time") || {
   printf '%s\n' "$digest" >&2
   fail "the image in $archive is not the tool's image"
 }

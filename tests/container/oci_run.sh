@@ -9,14 +9,14 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman or runc is not
 # here).
 set -u
-archive=$1 bin=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+archive=$1 tool=$2
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/engines.sh
 . "$(dirname "$0")/engines.sh"
 [ -f "$archive" ] || fail "no image in $archive: container.oci_image, the fixture of this test, failed"
 
-"$bin" >"$tmp/expected" 2>"$tmp/expected.err" || fail "the tool exited with $?"
+"$tool" >"$tmp/expected" 2>"$tmp/expected.err" || fail "the tool exited with $?"
 [ ! -s "$tmp/expected.err" ] || fail "the tool wrote to standard error: $(cat "$tmp/expected.err")"
 quiet podman_here load --quiet --input "$archive"
 image=$(podman_here images --quiet --no-trunc | head -n 1)

@@ -11,22 +11,22 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman, runc or
 # busybox-static is not here).
 set -u
-container_dir=$1 launcher=$2 bin=$3
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+container_dir=$1 launcher=$2 tool=$3
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/engines.sh
 . "$(dirname "$0")/engines.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
-. "$(dirname "$0")/../lib/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
 require_static_busybox
 
-"$bin" >"$tmp/answer" 2>"$tmp/err"
+"$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
 
 context=$tmp/context
-mkdir "$context" && cp "$busybox" "$context/sh" && cp "$bin" "$context/avx2check" &&
+mkdir "$context" && cp "$busybox" "$context/sh" && cp "$tool" "$context/avx2check" &&
   cp "$launcher" "$container_dir/Containerfile" "$context/" || fail "cannot make $context"
 for build in myapp-x86-64-v3 myapp-x86-64; do
   printf '#!/bin/sh\necho %s "$@"\n' "$build" >"$context/$build" && chmod 0755 "$context/$build" ||
@@ -35,7 +35,7 @@ done
 quiet buildah_here build --tag localhost/myapp:test "$context"
 
 # The stand-ins for the tool, each run by the image's shell and put over it.
-# What one writes (../lib/stand_in.sh's stand_in_output): T the true line,
+# What one writes (../lib/sh/stand_in.sh's stand_in_output): T the true line,
 # F the false line, E a line end, O a CR LF; "-" is nothing at all, and
 # status not_a_program a file that is not executable.
 rows='

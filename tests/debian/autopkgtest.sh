@@ -12,8 +12,8 @@
 # chroot is unpacked into a temporary folder, and /proc, /dev and /sys are
 # mounted in it in a mount namespace of its own, gone when autopkgtest ends.
 #
-# The chroot's tarball is made once and kept in CACHE (the kernel tests'
-# cache) under a name that follows the packages it is made with, so that a
+# The chroot's tarball is made once and kept in CACHE (the testbed
+# cache, AVX2CHECK_TESTBED_CACHE) under a name that follows the packages it is made with, so that a
 # change of debian/tests/control makes a new one; remove it to fetch newer
 # packages.
 #
@@ -28,8 +28,8 @@ src=$1
 cache=$2
 out=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools autopkgtest mmdebstrap apt-get unshare flock

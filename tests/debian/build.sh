@@ -18,8 +18,8 @@ set -eu
 src=$1
 out=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools dpkg-buildpackage dpkg-deb dh git

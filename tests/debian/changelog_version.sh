@@ -7,8 +7,8 @@
 set -eu
 src=$1
 project_version=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$(dirname "$0")/packages.sh"
 need_debian_tools dpkg-parsechangelog

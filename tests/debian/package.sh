@@ -25,12 +25,12 @@ readelf=$2
 objdump=$3
 out=$4
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/vex_lines.sh
-. "$here/../lib/vex_lines.sh"
-# shellcheck source=SCRIPTDIR/../lib/documented_files.sh
-. "$here/../lib/documented_files.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/vex_lines.sh
+. "$here/../lib/sh/vex_lines.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
+. "$here/../lib/sh/documented_files.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools dpkg-deb lintian
@@ -130,7 +130,7 @@ fi
 for name in avx2check-explain avx2check; do
   tool=$tmp/root/usr/bin/$name
   [ -x "$tool" ] || fail "the avx2check package has no executable /usr/bin/$name"
-  sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
+  sh "$here/../lib/bin/elf_header.sh" "$readelf" "$tool" dynamic dh_strip || status=1
   build_id=$("$readelf" -nW "$tool" 2>/dev/null | sed -n 's/.*Build ID: *\([0-9a-f]*\)$/\1/p')
   [ -n "$build_id" ] || fail "the packaged $name has no build ID"
   if [ -n "$dbgsym" ]; then
@@ -158,5 +158,14 @@ verdict=$(sed -n 's/^{"avx2_compatible":\(true\|false\),"missing":\[.*\],"hyperv
 [ "{\"avx2_compatible\":$verdict}" = "$("$tool")" ] ||
   fail_later "the packaged avx2check-explain says $(cat "$tmp/explain"), not avx2check's verdict"
 [ "$status" = 0 ] || exit 1
-sh "$here/../lib/program_case.sh" output "$tool"
-sh "$here/../lib/emulated_verdict.sh" "$tool" qemu64 false none
+# The packaged avx2check as scripts run it, here and on qemu64, which has no
+# AVX (the last, skipped without qemu-user).
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$here/../lib/sh/verdict.sh"
+check_line "$tool"
+echo "the packaged avx2check says $verdict"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$here/../lib/sh/qemu_model.sh"
+model_verdict qemu64
+[ "$verdict" = false ] || fail "the packaged avx2check says $verdict on qemu64, which has no AVX"
+echo "the packaged avx2check says false on qemu64"

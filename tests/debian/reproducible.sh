@@ -15,8 +15,8 @@ set -eu
 src=$1
 first=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 need_debian_tools dpkg-buildpackage dpkg-deb dh git

@@ -6,8 +6,8 @@
 #
 #   blocks.sh SOURCE_DIR DOCUMENT...
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/markdown_python.sh
 . "$(dirname "$0")/markdown_python.sh"
 "$python" -B "$(dirname "$0")/documents.py" --listing "$@" || exit

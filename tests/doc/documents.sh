@@ -4,8 +4,8 @@
 #
 #   documents.sh SOURCE_DIR DOCUMENT VERSION
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 [ "$(id -u)" = 0 ] || skip "the documents run as root in a mount namespace of their own (unshare -m), as CI runs them"
 require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
   dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian setfacl:acl systemd-analyze:systemd

@@ -10,8 +10,8 @@ set -u
 page=$1
 library=$2
 version=$3
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/page_form.sh
 . "$(dirname "$0")/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc

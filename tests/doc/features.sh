@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks the documents' lists of the required features against the suite's
-# table of them (tests/lib/required_features.hpp, as TABLE_PRINTER prints
+# table of them (tests/lib/cpp/required_features.hpp, as TABLE_PRINTER prints
 # it): README.md's and the manual page's "What it checks" (the features the
 # processor reports, one list; the OS's OSXSAVE and XCR0's SSE and AVX state,
 # one sentence) and doc/library.md's table of the bits behind the verdict,
@@ -14,8 +14,8 @@ printer=$1
 readme=$2
 page=$3
 library=$4
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v groff >/dev/null || skip "groff is not installed (Debian: groff-base)"
 
 "$printer" >"$tmp/table" || fail "$printer cannot print the table of required features"
@@ -24,7 +24,7 @@ tab=$(printf '\t')
 # WHERE BIT NAME of every feature, and the names the processor reports.
 cut -f 1-3 "$tmp/table" | sort >"$tmp/bits"
 awk -F "$tab" '$4 == "processor" { print $3 }' "$tmp/table" | sort >"$tmp/processor"
-echo "the required features (tests/lib/required_features.hpp):"
+echo "the required features (tests/lib/cpp/required_features.hpp):"
 sed 's/^/  /' "$tmp/table"
 
 # The bit of the feature named $2 that the OS sets, or the processor's bit

@@ -11,8 +11,8 @@ set -u
 generator=$1
 doc=$2
 build=$3
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 "$generator" "$tmp/processors.md" 2>"$tmp/err" || {
   cat "$tmp/err" >&2

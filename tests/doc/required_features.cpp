@@ -1,4 +1,4 @@
-// Prints lib/required_features.hpp for the doc tests, one feature a line:
+// Prints lib/cpp/required_features.hpp for the doc tests, one feature a line:
 // where the bit lies, the bit, the feature's name and who sets it, separated
 // by tabs:
 //

@@ -7,8 +7,8 @@
 #
 #   runner.sh
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/markdown_python.sh
 . "$(dirname "$0")/markdown_python.sh"
 "$python" -B - "$(dirname "$0")" "$tmp" <<'EOF_PYTHON' || exit 1

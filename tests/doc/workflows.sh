@@ -12,8 +12,8 @@
 #   workflows.sh SOURCE_DIR MUSL_ARCHIVE WINDOWS_ARCHIVE
 set -eu
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 # current PRESET ARCHIVE: the archive and its .sha256 are in the preset's
 # package folder, and no file of the sources is newer than the .sha256,

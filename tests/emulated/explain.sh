@@ -4,36 +4,26 @@
 # processor, its list must be MISSING, what the model lacks, and the
 # hypervisor must be qemu's own (TCG's signature). The list is read once
 # more, independently of the probe, from the raw CPUID words that glibc's
-# loader prints on the same emulated processor (lib/loader_missing.py).
+# loader prints on the same emulated processor (loader_missing.py).
 #
 #   explain.sh EXPLAIN TOOL MODEL MISSING   (MISSING: names joined by commas, or -)
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (qemu-user or python3 is not here).
 set -u
-explain=$1 bin=$2 model=$3 expected=$4
+explain=$1 tool=$2 model=$3 expected=$4
 [ "$expected" = - ] && expected=
 
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$(dirname "$0")/../lib/sh/qemu_model.sh"
 require_tools python3:python3
-qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 
-# qemu itself warns about features its emulator lacks; anything else on
-# standard error came from the program.
-quietly() {  # OUT COMMAND...: runs COMMAND into OUT, and fails on its status or standard error
-  out=$1
-  shift
-  "$@" >"$out" 2>"$tmp/err"
-  code=$?
-  grep -v '^qemu-x86_64: warning: ' "$tmp/err" >"$tmp/ours"
-  expect_quiet_success "$code" "$tmp/ours"
-}
-
-quietly "$tmp/tool" "$qemu" -cpu "$model" "$bin"
-read_verdict "$tmp/tool"
-quietly "$tmp/explain" "$qemu" -cpu "$model" "$explain"
+model_verdict "$model"
+on_model "$model" "$explain" >"$tmp/explain" 2>"$tmp/err" </dev/null
+expect_quiet_success $? "$tmp/err"
 echo "qemu -cpu $model: $(cat "$tmp/explain")"
 python3 -c '
 import json, sys
@@ -58,8 +48,8 @@ print(d["hypervisor"])
 
 loader=/lib64/ld-linux-x86-64.so.2
 [ -x "$loader" ] || skip "no glibc loader at $loader to read the emulated processor (Debian: libc6)"
-"$qemu" -cpu "$model" "$loader" --list-diagnostics >"$tmp/diagnostics" 2>/dev/null
-python3 "$(dirname "$0")/../lib/loader_missing.py" "$tmp/diagnostics" >"$tmp/loader" ||
+on_model "$model" "$loader" --list-diagnostics >"$tmp/diagnostics" 2>/dev/null
+python3 "$(dirname "$0")/loader_missing.py" "$tmp/diagnostics" >"$tmp/loader" ||
   fail "the loader gave no CPUID words on $model"
 reading=$(grep -v '^XCR0 unread$' "$tmp/loader" | paste -sd , -)
 ours=$missing

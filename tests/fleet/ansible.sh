@@ -9,7 +9,7 @@
 # the same qemu-x86_64 -cpu MODEL (or, for one host, a path with nothing
 # there). One host is left to the playbook's defaults, with no folder of
 # facts or myapp_dest of its own: it is this machine's /etc/ansible/facts.d
-# and /usr/local/bin/myapp, in a private root (lib/private_root.sh) where
+# and /usr/local/bin/myapp, in a private root (lib/sh/private_root.sh) where
 # every play runs, so that this machine's own are never touched. Checks, host
 # by host, which build landed, byte for byte, and the fact's file, the modes
 # of both and of their folders, and that a user other than root can read the
@@ -30,15 +30,15 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (Ansible, qemu-user, unshare or root
 # is not here).
 set -u
-mode=$1 playbook=$2 bin=$3 explain_bin=$4
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/ansible.sh
-. "$(dirname "$0")/../lib/ansible.sh"
-# shellcheck source=SCRIPTDIR/../lib/private_root.sh
-. "$(dirname "$0")/../lib/private_root.sh"
+mode=$1 playbook=$2 tool=$3 explain=$4
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/ansible.sh
+. "$(dirname "$0")/../lib/sh/ansible.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
+. "$(dirname "$0")/../lib/sh/private_root.sh"
 results=$(dirname "$0")/results.py
 case $mode in
   full | tool) ;;
@@ -53,7 +53,7 @@ command -v python3 >/dev/null || skip "python3 is not installed"
 require_private_root
 
 # The build this machine's own host must get: the one the tool picks here.
-"$bin" >"$tmp/answer" 2>"$tmp/err"
+"$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
 
 # One row a host. "runs": qemu:MODEL is the built tool on that emulated
@@ -108,8 +108,8 @@ failing_rows='
 controller=$tmp/controller hosts=$tmp/hosts
 mkdir -p "$controller/tools" "$controller/explain" "$controller/builds" "$hosts" "$tmp/ansible" ||
   fail "cannot make the fleet's folders"
-cp "$bin" "$controller/avx2check" && cp "$explain_bin" "$controller/avx2check-explain" ||
-  fail "cannot copy $bin and $explain_bin"
+cp "$tool" "$controller/avx2check" && cp "$explain" "$controller/avx2check-explain" ||
+  fail "cannot copy $tool and $explain"
 printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$controller/builds/myapp-x86-64-v3"
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/builds/myapp-x86-64"
 # A hanging tool is left running by Ansible: each notes its pid, to be ended
@@ -141,20 +141,20 @@ fleet() {
   : >"$tmp/$1.report"
   : >"$tmp/$1.check_report"
   while read -r host runs writes exits where gets; do
-    tool=$controller/tools/$host
+    host_tool=$controller/tools/$host
     # The host's avx2check-explain, on the host's processor.
-    explain=$controller/avx2check-explain
+    host_explain=$controller/avx2check-explain
     case $runs in
       qemu:*)
-        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$tool"
-        explain=$controller/explain/$host
-        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check-explain" >"$explain"
-        chmod 0755 "$explain"
+        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$host_tool"
+        host_explain=$controller/explain/$host
+        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check-explain" >"$host_explain"
+        chmod 0755 "$host_explain"
         # One host that answers false has no avx2check-explain to run: it
         # lacks what cannot be told, "unknown".
-        [ "$host" = westmere ] && explain=$controller/explain/none
+        [ "$host" = westmere ] && host_explain=$controller/explain/none
         ;;
-      itself) tool=$controller/avx2check ;;
+      itself) host_tool=$controller/avx2check ;;
       nothing) ;;
       script)
         case $writes in
@@ -171,10 +171,10 @@ fleet() {
           fi
           [ -n "$line" ] && echo "echo '$line'"
           echo "exit $exits"
-        } >"$tool"
+        } >"$host_tool"
         ;;
     esac
-    [ -f "$tool" ] && chmod 0755 "$tool"
+    [ -f "$host_tool" ] && chmod 0755 "$host_tool"
     mkdir -p "$hosts/$host" || fail "cannot make $hosts/$host"
     root=- facts_base=$hosts/$host facts=$hosts/$host/facts.d dest_base=$hosts/$host
     case $where in
@@ -195,11 +195,11 @@ fleet() {
     timeout=600
     [ "$writes" = hang ] && timeout=10
     if [ "$where" = default ]; then
-      printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$tool" "$explain" \
+      printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$host_tool" "$host_explain" \
         "$timeout" >>"$tmp/$1.ini"
     else
       printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s avx2check_fact_dir=%s myapp_dest=%s\n' \
-        "$host" "$tool" "$explain" "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
+        "$host" "$host_tool" "$host_explain" "$timeout" "$facts" "$dest" >>"$tmp/$1.ini"
     fi
     [ "$gets" = by_the_tool ] && gets=$by_the_tool
     # What a host that answers false lacks, as the summary names it: each
@@ -212,7 +212,7 @@ fleet() {
         qemu:Nehalem) lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
         qemu:Haswell,-avx2) lacks=AVX2 ;;
         qemu:Haswell,-xsave) lacks='XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
-        itself) lacks=$("$explain_bin" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))') ;;
+        itself) lacks=$("$explain" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))') ;;
         *) fail "$host: the fleet's table gives no gaps for $runs" ;;
       esac
       lacking=${lacking:+$lacking; }"$host ($lacks)" false_count=$((false_count + 1))
@@ -247,7 +247,7 @@ fleet() {
         echo "$host myapp-x86-64 (could not answer: $reason)" >>"$tmp/$1.report"
         ;;
     esac
-    echo "$host $tool $root $facts_base $facts $dest_base $dest $gets" >>"$tmp/$1.fleet"
+    echo "$host $host_tool $root $facts_base $facts $dest_base $dest $gets" >>"$tmp/$1.fleet"
   done <"$tmp/$1.rows"
   by_reason=$(LC_ALL=C sort "$tmp/$1.reasons" | uniq -c | awk '{ n = $1; sub(/^ *[0-9]+ /, ""); print $0 ": " n }' |
     paste -s -d '|' | sed 's/|/, /g')
@@ -375,15 +375,15 @@ modes() {
 # that was there). The fact is where Ansible looks, for every user: on the
 # host of defaults, a user other than root can list its folder and run it.
 expect_installed() {
-  while read -r host tool root facts_base facts dest_base dest gets; do
+  while read -r host host_tool root facts_base facts dest_base dest gets; do
     [ "$root" = - ] && root=
     fact=$facts/avx2check.fact
     if [ "$(modes "$root" "$facts_base" "$facts")" != 755 ]; then
       fail_later "$1: $host: the folders of local facts ($(folders_below "$facts_base" "$facts"))" \
         "have modes $(modes "$root" "$facts_base" "$facts"), not 755"
-    elif [ -f "$tool" ] && ! cmp -s "$root$fact" "$tool"; then
+    elif [ -f "$host_tool" ] && ! cmp -s "$root$fact" "$host_tool"; then
       fail_later "$1: $host: $fact is not the host's tool, byte for byte"
-    elif [ -f "$tool" ] && [ "$(stat -c %a "$root$fact")" != 755 ]; then
+    elif [ -f "$host_tool" ] && [ "$(stat -c %a "$root$fact")" != 755 ]; then
       fail_later "$1: $host: the local fact has mode $(stat -c %a "$root$fact"), not 755"
     elif [ -n "$root" ] && ! (cd / && in_held_root setpriv --reuid=65534 --regid=65534 --clear-groups \
       sh -c "ls '$facts' && '$fact'") </dev/null >"$tmp/unprivileged" 2>&1; then
@@ -463,14 +463,14 @@ for build in "$controller/builds/"*; do
   sed -i 's/myapp, /myapp 2, /' "$build" || fail "cannot change $build"
 done
 for tool in "$controller/avx2check" "$controller/tools/"*; do
-  echo '# version 2' >>"$tool" || fail "cannot change $tool"
+  echo '# version 2' >>"$host_tool" || fail "cannot change $host_tool"
 done
 play hosts
 expect_failed "the third run" hosts
 expect_summary "the third run" "$tmp/hosts.summary"
-while read -r host tool root facts_base facts dest_base dest gets; do
+while read -r host host_tool root facts_base facts dest_base dest gets; do
   changed=0
-  [ -f "$tool" ] && changed=$((changed + 1))
+  [ -f "$host_tool" ] && changed=$((changed + 1))
   [ "$gets" != none ] && changed=$((changed + 1))
   grep -q "^$host changed=$changed " "$tmp/results" ||
     fail_later "the third run: $host has $(grep "^$host " "$tmp/results" | cut -d ' ' -f 2), not changed=$changed"

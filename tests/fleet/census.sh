@@ -11,7 +11,7 @@
 # file, kept here under a second name, is left as it was) and leave no
 # temporary file behind; a file at the temporary name is never written
 # into. Then the README's census line runs as written, in a private root
-# (lib/private_root.sh), and the census's systemd units are verified and the
+# (lib/sh/private_root.sh), and the census's systemd units are verified and the
 # timer enabled.
 #
 #   census.sh CENSUS_DIR README TOOL EXPLAIN
@@ -23,13 +23,13 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (node_exporter, systemd-analyze,
 # qemu-user, python3, unshare or root is not here).
 set -u
-census_dir=$1 readme=$2 bin=$3 explain_bin=$4
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/private_root.sh
-. "$(dirname "$0")/../lib/private_root.sh"
+census_dir=$1 readme=$2 tool=$3 explain=$4
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
+. "$(dirname "$0")/../lib/sh/private_root.sh"
 census=$census_dir/avx2check-census
 
 exporter=$(command -v prometheus-node-exporter) ||
@@ -40,13 +40,13 @@ command -v python3 >/dev/null || skip "python3 is not installed"
 require_private_root
 line=$(readme_line "$readme" "Across many machines" '^\./avx2check-census ') || exit 1
 
-"$bin" >"$tmp/answer" 2>"$tmp/err"
+"$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
 
 # The stand-ins, each a tool for --tool.
 tools=$tmp/tools
 mkdir "$tools" || fail "cannot make $tools"
-cp "$bin" "$tools/itself" || fail "cannot copy $bin"
+cp "$tool" "$tools/itself" || fail "cannot copy $tool"
 stand_in() {  # stand_in NAME LINES...: a tool that runs the shell lines
   name=$1
   shift
@@ -142,7 +142,7 @@ run_census() {  # run_census TOOL: the census with that tool, on the two folders
   [ "$census_status" = 0 ] || fail_later "$1: the census exited with $census_status: $(cat "$tmp/census.err")"
 }
 
-while read -r tool metrics feature; do
+while read -r row_tool metrics feature; do
   if [ "$metrics" = by_the_tool ]; then
     if [ "$verdict" = true ]; then metrics=1,1; else metrics=1,0; fi
     feature=$verdict
@@ -151,10 +151,10 @@ while read -r tool metrics feature; do
   # The files of the run before, kept under second names: a run must
   # replace them, not write into them.
   ln "$textfiles/avx2check.prom" "$tmp/old.prom" && ln "$features/avx2check" "$tmp/old.feature" ||
-    fail "$tool: the census with the Haswell stand-in did not write both files"
+    fail "$row_tool: the census with the Haswell stand-in did not write both files"
   cp "$tmp/old.prom" "$tmp/old.prom.bytes" && cp "$tmp/old.feature" "$tmp/old.feature.bytes" ||
     fail "cannot copy the files of the census"
-  run_census "$tool"
+  run_census "$row_tool"
 
   # In node_exporter's order: by name.
   {
@@ -164,22 +164,22 @@ while read -r tool metrics feature; do
   } >"$tmp/expected"
   scrape
   if ! cmp -s "$tmp/scraped" "$tmp/expected"; then
-    fail_later "$tool: node_exporter serves, of the census:"
+    fail_later "$row_tool: node_exporter serves, of the census:"
     cat "$tmp/scraped" "$tmp/exporter.log" >&2
     echo "where it must serve:" >&2
     cat "$tmp/expected" >&2
   elif [ "$feature" = - ] && [ -e "$features/avx2check" ]; then
-    fail_later "$tool: the feature file is left, holding: $(cat "$features/avx2check")"
+    fail_later "$row_tool: the feature file is left, holding: $(cat "$features/avx2check")"
   elif [ "$feature" != - ] && problem=$(feature_problem "$features/avx2check" "$feature" "$started" "$ended") &&
     [ -n "$problem" ]; then
-    fail_later "$tool: $problem"
+    fail_later "$row_tool: $problem"
   elif ! cmp -s "$tmp/old.prom" "$tmp/old.prom.bytes" || ! cmp -s "$tmp/old.feature" "$tmp/old.feature.bytes"; then
-    fail_later "$tool: the census wrote into the files of the run before, in place of replacing them"
+    fail_later "$row_tool: the census wrote into the files of the run before, in place of replacing them"
   elif [ -n "$(find "$textfiles" "$features" -name '.*')" ]; then
-    fail_later "$tool: the census left a temporary file: $(ls -A "$textfiles" "$features")"
+    fail_later "$row_tool: the census left a temporary file: $(ls -A "$textfiles" "$features")"
   else
     if [ "$feature" = - ]; then feature="no feature file"; else feature="$(tr '\n' ' ' <"$features/avx2check")"; fi
-    echo "$tool: $(tr '\n' ' ' <"$tmp/scraped")and $feature"
+    echo "$row_tool: $(tr '\n' ' ' <"$tmp/scraped")and $feature"
   fi
   rm -f "$tmp/old.prom" "$tmp/old.feature"
 done <"$tmp/rows"
@@ -189,7 +189,7 @@ done <"$tmp/rows"
 # row: the tool, the explaining one, and the lines node_exporter serves of
 # the census beyond avx2check_up ("-": none; each line's " 1" written
 # "_1"), compared in sorted order.
-cp "$explain_bin" "$tools/explain_itself" || fail "cannot copy $explain_bin"
+cp "$explain" "$tools/explain_itself" || fail "cannot copy $explain"
 stand_in no_avx2 "exec '$qemu' -cpu Haswell,-avx2 '$tools/itself'"
 stand_in explain_no_avx2 "exec '$qemu' -cpu Haswell,-avx2 '$tools/explain_itself'"
 stand_in explain_nehalem "exec '$qemu' -cpu Nehalem '$tools/explain_itself'"
@@ -201,7 +201,7 @@ stand_in explain_two_lines "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2
   "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'"
 stand_in explain_fails "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'" 'exit 1'
 tcg='avx2check_hypervisor_info{signature="TCGTCGTCGTCG"} 1'
-while IFS='|' read -r tool explaining lines; do
+while IFS='|' read -r row_tool explaining lines; do
   set -f
   # shellcheck disable=SC2086 # the row's lines, one a word
   [ "$lines" = - ] && set -- || set -- $lines
@@ -216,14 +216,14 @@ while IFS='|' read -r tool explaining lines; do
       esac
     done
   } | LC_ALL=C sort >"$tmp/expected"
-  "$census" --tool "$tools/$tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir "$features" \
-    2>"$tmp/census.err" || fail_later "$tool, $explaining: the census exited with $?: $(cat "$tmp/census.err")"
+  "$census" --tool "$tools/$row_tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir "$features" \
+    2>"$tmp/census.err" || fail_later "$row_tool, $explaining: the census exited with $?: $(cat "$tmp/census.err")"
   scrape
   grep -v '^avx2check_compatible ' "$tmp/scraped" | LC_ALL=C sort >"$tmp/served"
   if cmp -s "$tmp/served" "$tmp/expected"; then
-    echo "$tool, $explaining: $(tr '\n' ' ' <"$tmp/served")"
+    echo "$row_tool, $explaining: $(tr '\n' ' ' <"$tmp/served")"
   else
-    fail_later "$tool, $explaining: node_exporter serves, of the census:"
+    fail_later "$row_tool, $explaining: node_exporter serves, of the census:"
     cat "$tmp/served" "$tmp/exporter.log" >&2
     echo "where it must serve:" >&2
     cat "$tmp/expected" >&2
@@ -275,7 +275,7 @@ cleanup=""
 # metrics it shows, and the feature file it wrote in the default folders.
 echo "--- the README's line: $line"
 readme_dir=$tmp/readme
-mkdir "$readme_dir" && cp "$census" "$readme_dir/" && cp "$bin" "$readme_dir/avx2check" || fail "cannot make $readme_dir"
+mkdir "$readme_dir" && cp "$census" "$readme_dir/" && cp "$tool" "$readme_dir/avx2check" || fail "cannot make $readme_dir"
 started=$(date -u +%s)
 in_private_root "$readme_dir" : "$line" 'cat /etc/kubernetes/node-feature-discovery/features.d/avx2check' \
   >"$readme_dir/feature"

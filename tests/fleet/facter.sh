@@ -8,7 +8,7 @@
 # line, after its line, must leave no fact and no /etc/facter.
 #
 # The line installs into /etc/facter: it runs in a private root
-# (lib/private_root.sh) with no /etc/facter, so that this machine's own is
+# (lib/sh/private_root.sh) with no /etc/facter, so that this machine's own is
 # never touched.
 #
 #   facter.sh README TOOL
@@ -16,14 +16,14 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (Facter, qemu-user, unshare or root
 # is not here).
 set -u
-readme=$1 bin=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+readme=$1 tool=$2
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 
-# shellcheck source=SCRIPTDIR/../lib/private_root.sh
-. "$(dirname "$0")/../lib/private_root.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
+. "$(dirname "$0")/../lib/sh/private_root.sh"
 
 command -v facter >/dev/null || skip "facter (Debian's facter) is not installed"
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
@@ -32,9 +32,9 @@ require_private_root
 line=$(readme_line "$readme" "Across many machines" '^install .*facter avx2_compatible') || exit 1
 echo "the README's line: $line"
 
-"$bin" >"$tmp/answer" 2>"$tmp/err"
+"$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
-cp "$bin" "$tmp/tool" || fail "cannot copy $bin"
+cp "$tool" "$tmp/tool" || fail "cannot copy $tool"
 ls -la /etc/facter >"$tmp/etc_before" 2>&1
 
 # processor        fact
@@ -52,7 +52,7 @@ while read -r processor expected; do
   row=$tmp/$processor
   mkdir "$row" || fail "cannot make $row"
   if [ "$processor" = this_machine ]; then
-    cp "$bin" "$row/avx2check"
+    cp "$tool" "$row/avx2check"
     expected=$verdict
   else
     printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "$processor" "$tmp/tool" >"$row/avx2check"
@@ -82,7 +82,7 @@ done <"$tmp/rows"
 removal=$(readme_line "$readme" "Across many machines" '^rm .*/etc/facter/') || exit 1
 echo "the README's removal: $removal"
 row=$tmp/removal
-mkdir "$row" && cp "$bin" "$row/avx2check" || fail "cannot make $row"
+mkdir "$row" && cp "$tool" "$row/avx2check" || fail "cannot make $row"
 in_private_root "$row" 'rm -rf /etc/facter' "$line >/dev/null && $removal" \
   'ls -A /etc/facter 2>&1; facter avx2_compatible 2>>err' >"$row/left"
 if [ "$(cat "$row/status" 2>/dev/null)" != 0 ]; then

@@ -11,7 +11,7 @@
 # (puppet apply reads the module's facts.d where it is), and that a second
 # run changes nothing. The hosts run side by side, each under umask 077, as
 # an agent's may be. Then the README's Puppet
-# line, as written, in a private root (lib/private_root.sh): the build the
+# line, as written, in a private root (lib/sh/private_root.sh): the build the
 # tool picks must land in /usr/local/bin/myapp there.
 #
 #   puppet.sh MODE MODULES README TOOL
@@ -24,13 +24,13 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (Puppet, qemu-user, unshare or root
 # is not here).
 set -u
-mode=$1 modules=$2 readme=$3 bin=$4
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/private_root.sh
-. "$(dirname "$0")/../lib/private_root.sh"
+mode=$1 modules=$2 readme=$3 tool=$4
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
+. "$(dirname "$0")/../lib/sh/private_root.sh"
 
 case $mode in
   full | tool) ;;
@@ -41,9 +41,9 @@ qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not 
 require_private_root
 line=$(readme_line "$readme" "Across many machines" '^install .*puppet apply') || exit 1
 
-"$bin" >"$tmp/answer" 2>"$tmp/err"
+"$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
-cp "$bin" "$tmp/tool" || fail "cannot copy $bin"
+cp "$tool" "$tmp/tool" || fail "cannot copy $tool"
 mkdir "$tmp/builds" || fail "cannot make $tmp/builds"
 printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$tmp/builds/myapp-x86-64-v3"
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$tmp/builds/myapp-x86-64"
@@ -105,7 +105,7 @@ host() {
   facts=$row/modules/myapp/facts.d
   mkdir -p "$facts"
   case $2 in
-    itself) cp "$bin" "$facts/avx2check" ;;
+    itself) cp "$tool" "$facts/avx2check" ;;
     qemu:*) printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${2#qemu:}" "$tmp/tool" >"$facts/avx2check" ;;
     fails) printf '#!/bin/sh\necho "avx2check: cannot run" >&2\nexit 1\n' >"$facts/avx2check" ;;
     junk) printf '#!/bin/sh\necho junk\n' >"$facts/avx2check" ;;
@@ -177,7 +177,7 @@ done <"$tmp/rows"
 echo "--- the README's line: $line"
 readme_dir=$tmp/readme
 mkdir -p "$readme_dir/myapp/files" && cp -R "$modules/myapp/." "$readme_dir/myapp/" &&
-  cp "$tmp/builds/"* "$readme_dir/myapp/files/" && cp "$bin" "$readme_dir/avx2check" ||
+  cp "$tmp/builds/"* "$readme_dir/myapp/files/" && cp "$tool" "$readme_dir/avx2check" ||
   fail "cannot make $readme_dir"
 build=myapp-x86-64
 [ "$by_the_tool" = v3 ] && build=myapp-x86-64-v3

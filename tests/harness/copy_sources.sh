@@ -1,5 +1,5 @@
 #!/bin/sh
-# Shows that copy_sources (tests/lib/common.sh), which gives the package,
+# Shows that copy_sources (tests/lib/sh/common.sh), which gives the package,
 # Debian and document tests their copies of the sources, copies the sources
 # as a developer has them and never a build tree: a fixture of sources, as a
 # git checkout and as a plain folder, with files committed and not, an
@@ -9,8 +9,8 @@
 #
 #   copy_sources.sh
 set -u
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 require_tools git:git tar:tar
 
 # A checkout with no build tree at all: its files, committed or not.

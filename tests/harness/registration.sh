@@ -1,11 +1,11 @@
 #!/bin/sh
-# Shows that add_avx2check_test (tests/lib/add_test.cmake) registers what the
+# Shows that add_avx2check_test (tests/lib/cmake/add_test.cmake) registers what the
 # suite relies on, in scratch projects that use it as tests/CMakeLists.txt
 # does, each folder of them a folder of tests:
 # - a name that does not start with its folder and a dot stops configuring;
 # - a test that exits 0 passes, one that exits 1 fails, one that calls skip
-#   (tests/lib/common.sh) is skipped, and fails under CI=true; and
-#   lib/skip_report.sh, which checks a run from outside CTest, fails on a
+#   (tests/lib/sh/common.sh) is skipped, and fails under CI=true; and
+#   lib/bin/skip_report.sh, which checks a run from outside CTest, fails on a
 #   skip code other than 77 and on a skip under CI=true;
 # - under Wine, every test of a folder in which one test runs Wine requires
 #   the fixture wine, those registered before that one too, and no test of
@@ -15,8 +15,8 @@
 set -u
 tests=$1
 generator=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 require_tools cmake:cmake ctest:cmake python3:python3
 
 # project DIR RUNNER: a scratch project in DIR whose folders are its
@@ -30,7 +30,7 @@ project(registration NONE)
 enable_testing()
 set(AVX2CHECK_TESTS_DIR \${CMAKE_CURRENT_SOURCE_DIR})
 set(AVX2CHECK_WINE_RUNNER "$2")
-include("$tests/lib/add_test.cmake")
+include("$tests/lib/cmake/add_test.cmake")
 include(folders.cmake)
 EOF
 }
@@ -74,7 +74,7 @@ project "$dir" ""
 mkdir "$dir/fleet"
 echo 'add_subdirectory(fleet)' >"$dir/folders.cmake"
 cat >"$dir/fleet/skips.sh" <<EOF
-. "$tests/lib/common.sh"
+. "$tests/lib/sh/common.sh"
 skip "a tool this machine lacks (Debian: none)"
 EOF
 cat >"$dir/fleet/CMakeLists.txt" <<'EOF'
@@ -103,9 +103,9 @@ for ci in '' true; do
 done
 # skip_report.sh on the run that skipped: it lists the skip, and fails
 # under CI=true.
-if ! CI='' sh "$tests/lib/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
+if ! CI='' sh "$tests/lib/bin/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
   fail_later "skip_report.sh fails on a run with a skip outside CI: $(cat "$dir/report")"
-elif CI=true sh "$tests/lib/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
+elif CI=true sh "$tests/lib/bin/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
   fail_later "skip_report.sh passes a run that skipped fleet.skips under CI=true: $(cat "$dir/report")"
 elif ! grep -q 'fleet\.skips' "$dir/report"; then
   fail_later "skip_report.sh does not name the skipped test: $(cat "$dir/report")"
@@ -117,7 +117,7 @@ fi
 echo 'set_tests_properties(fleet.fails PROPERTIES SKIP_RETURN_CODE 1)' >>"$dir/fleet/CMakeLists.txt"
 configure "$dir" || fail "the scratch project of results did not configure again"
 ctest --test-dir "$dir/build" -R passes >"$dir/passes.out" 2>&1
-if CI=true sh "$tests/lib/skip_report.sh" "$dir/build" "$dir/passes.out" >"$dir/report" 2>&1 ||
+if CI=true sh "$tests/lib/bin/skip_report.sh" "$dir/build" "$dir/passes.out" >"$dir/report" 2>&1 ||
   ! grep -q 'fleet\.fails (1)' "$dir/report"; then
   fail_later "skip_report.sh does not fail on fleet.fails's skip code 1: $(cat "$dir/report")"
 else

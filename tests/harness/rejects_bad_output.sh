@@ -2,7 +2,7 @@
 # Shows that the program tests fail when the tool misbehaves. Each row is a
 # stand-in for the tool: a small script that prints what the row says. The
 # program tests are added for every stand-in, as the suite adds them for the
-# tool (tests/lib/program_tests.cmake), in a scratch project, and run with CTest;
+# tool (tests/lib/cmake/program_tests.cmake), in a scratch project, and run with CTest;
 # each must give the row's result.
 #
 #   rejects_bad_output.sh TESTS_DIR GENERATOR
@@ -11,10 +11,10 @@
 set -u
 tests=$1
 generator=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
-. "$(dirname "$0")/../lib/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
 
 # The stand-ins sit in a folder whose name has a space. Those named .exe play
 # the Windows build (their line must end in CR LF) and run through a runner
@@ -59,7 +59,7 @@ mkdir "$project"
   echo 'cmake_minimum_required(VERSION 3.25)'
   echo 'project(stand_ins NONE)'
   echo 'enable_testing()'
-  echo "include(\"$tests/lib/program_tests.cmake\")"
+  echo "include(\"$tests/lib/cmake/program_tests.cmake\")"
 } >"$project/CMakeLists.txt"
 : >"$tmp/expected"
 while read -r name plain with_args err status reads output arguments redirect stdin loader; do

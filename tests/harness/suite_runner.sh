@@ -9,12 +9,12 @@
 #   suite_runner.sh RUN_SUITE
 set -u
 run_suite=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 # A folder whose name has a space, as the suite wants under CI=true.
 tree="$tmp/a tree"
-mkdir -p "$tree/tests/lib" "$tmp/bin"
+mkdir -p "$tree/tests/lib/bin" "$tmp/bin"
 cp "$run_suite" "$tree/tests/run_suite.sh"
 : >"$tree/tests/debian-packages.txt"
 cat >"$tmp/bin/cmake" <<'STUB'
@@ -23,7 +23,7 @@ echo "$*" >>"$CALLS"
 case " $FAILING " in *" $3 "*) exit 3 ;; esac
 STUB
 chmod +x "$tmp/bin/cmake"
-cat >"$tree/tests/lib/skip_report.sh" <<'STUB'
+cat >"$tree/tests/lib/bin/skip_report.sh" <<'STUB'
 #!/bin/sh
 case " $SKIPPING " in *" ${1#build/} "*) exit 1 ;; esac
 STUB
@@ -33,7 +33,7 @@ STUB
 # reports ("-": the presets never run).
 check() {
   packages=$1 failing=$2 skipping=$3 expected_status=$4 expected_results=$5
-  printf '#!/bin/sh\nexit %s\n' "$packages" >"$tree/tests/lib/ensure_packages.sh"
+  printf '#!/bin/sh\nexit %s\n' "$packages" >"$tree/tests/lib/bin/ensure_packages.sh"
   : >"$tmp/calls"
   CALLS=$tmp/calls FAILING=$failing SKIPPING=$skipping PATH="$tmp/bin:$PATH" sh "$tree/tests/run_suite.sh" >"$tmp/out" 2>&1
   status=$?

@@ -8,10 +8,10 @@
 set -eu
 build=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/links.sh
-. "$(dirname "$0")/../lib/links.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/links.sh
+. "$(dirname "$0")/../lib/sh/links.sh"
 
 DESTDIR=$tmp/root quiet cmake --install "$build" --prefix /usr
 (cd "$tmp/root" && find . ! -type d | sed 's|^\./||' | sort) >"$tmp/installed"

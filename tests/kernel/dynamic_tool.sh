@@ -11,8 +11,8 @@ tool=$1
 cache=$2
 readelf=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
 [ -x "$tool" ] || fail "no dynamic build at $tool: linux.build_dynamic, which makes it, failed"
 "$readelf" -lW "$tool" >"$tmp/headers"

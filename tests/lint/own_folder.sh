@@ -9,8 +9,8 @@
 #   own_folder.sh SOURCE_DIR
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 [ -d "$src/tests/lib" ] || fail "no tests/lib in $src"
 
 for dir in "$src"/tests/*/; do

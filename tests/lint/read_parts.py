@@ -33,7 +33,7 @@ import re
 import subprocess
 import sys
 
-LIB_COMMON = "tests/lib/common.sh"
+LIB_COMMON = "tests/lib/sh/common.sh"
 SOURCES_ONLY = "cmake/package/install.cmake"  # the build's copy of README.md that ships
 
 READS = [
@@ -93,12 +93,12 @@ READS = [
     ("doc/avx2check.1.in", "", "tests/doc/features.sh", 'check_words "the manual page"', ["doc.features"]),
     # doc/platforms.md
     ("doc/platforms.md", "## Debian packages", "tests/debian/package.sh", '"Debian packages"', ["debian.package"]),
-    ("doc/platforms.md", "## Debian packages", "tests/lib/documented_files.sh", 'heading="## $2"',
+    ("doc/platforms.md", "## Debian packages", "tests/lib/sh/documented_files.sh", 'heading="## $2"',
      ["debian.package"]),
-    ("doc/platforms.md", "avx2check:", "tests/lib/documented_files.sh", "section && /^```text$/",
+    ("doc/platforms.md", "avx2check:", "tests/lib/sh/documented_files.sh", "section && /^```text$/",
      ["debian.package"]),
     ("doc/platforms.md", "## RPM packages", "tests/rpm/build.sh", '"RPM packages"', ["rpm.build"]),
-    ("doc/platforms.md", "## RPM packages", "tests/lib/documented_files.sh", 'heading="## $2"', ["rpm.build"]),
+    ("doc/platforms.md", "## RPM packages", "tests/lib/sh/documented_files.sh", 'heading="## $2"', ["rpm.build"]),
     ("doc/platforms.md", "git archive --format=tar.gz", "tests/package/source_archive.sh", "grep -E '^git archive '",
      ["package.source_archive"]),
     ("doc/platforms.md", "sha256sum avx2check-<version>.tar.gz ", "tests/package/source_archive.sh",
@@ -109,9 +109,9 @@ READS = [
     ("doc/library.md", "## The bits behind the verdict", "tests/doc/features.sh",
      '($0 == "## The bits behind the verdict")', ["doc.features"]),
     ("doc/library.md", "| where ", "tests/doc/features.sh", "/^\\| *where *\\|/", ["doc.features"]),
-    ("doc/library.md", "## What is installed where", "tests/lib/installed_files.cmake",
+    ("doc/library.md", "## What is installed where", "tests/lib/cmake/installed_files.cmake",
      'line STREQUAL "## What is installed where"', ["install.layout", "package.archive"]),
-    ("doc/library.md", "| file ", "tests/lib/installed_files.cmake", 'line MATCHES "^\\\\| *(`[^|]*) \\\\|"',
+    ("doc/library.md", "| file ", "tests/lib/cmake/installed_files.cmake", 'line MATCHES "^\\\\| *(`[^|]*) \\\\|"',
      ["install.layout", "package.archive"]),
     ("doc/processors.md", "", "tests/doc/processors.sh", 'diff -u "$doc" "$tmp/processors.md"',
      ["doc.processors"]),

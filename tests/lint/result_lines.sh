@@ -12,8 +12,8 @@
 set -u
 ctest=$1
 build=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 "$ctest" --test-dir "$build" -N >"$tmp/list" 2>&1 || {
   cat "$tmp/list" >&2

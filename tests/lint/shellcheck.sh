@@ -9,8 +9,8 @@
 # Exits 77 when shellcheck is missing.
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v shellcheck >/dev/null || skip "shellcheck is not installed (Debian: shellcheck)"
 cd "$src" || fail "cannot enter $src"
 

@@ -15,10 +15,13 @@ tool=$1
 readelf=$2
 config=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 [ -x "$tool" ] || fail "no dynamic build at $tool: linux.build_dynamic, which makes it, failed"
-sh "$here/../lib/elf_header.sh" "$readelf" "$tool" dynamic "$config"
-sh "$here/../lib/program_case.sh" output "$tool"
+sh "$here/../lib/bin/elf_header.sh" "$readelf" "$tool" dynamic "$config"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$here/../lib/sh/verdict.sh"
+check_line "$tool"
+echo "the dynamic build says $verdict"
 sh "$here/relro_at_run_time.sh" "$readelf" "$tool" read-only
 sh "$here/no_files_read.sh" "$readelf" "$tool"

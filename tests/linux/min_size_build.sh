@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds avx2check as MinSizeRel, the other build type that ships, in a
 # scratch folder, and inspects it as the suite's own build is inspected
-# (lib/elf_header.sh: for MinSizeRel, no symbol table among the rest); it must
+# (lib/bin/elf_header.sh: for MinSizeRel, no symbol table among the rest); it must
 # also give the tool's one line.
 #
 #   min_size_build.sh SOURCE_DIR READELF static|dynamic CMAKE_ARGS...
@@ -13,9 +13,13 @@ readelf=$2
 linkage=$3
 shift 3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" -DCMAKE_BUILD_TYPE=MinSizeRel
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+sh "$here/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@" -DCMAKE_BUILD_TYPE=MinSizeRel
 grep -qx 'CMAKE_BUILD_TYPE:STRING=MinSizeRel' "$tmp/build/CMakeCache.txt" || fail "the scratch build is not MinSizeRel"
-sh "$here/../lib/elf_header.sh" "$readelf" "$tmp/build/avx2check" "$linkage" MinSizeRel
-sh "$here/../lib/program_case.sh" output "$tmp/build/avx2check"
+sh "$here/../lib/bin/elf_header.sh" "$readelf" "$tmp/build/avx2check" "$linkage" MinSizeRel
+tool=$tmp/build/avx2check
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$here/../lib/sh/verdict.sh"
+check_line "$tool"
+echo "the MinSizeRel build says $verdict"

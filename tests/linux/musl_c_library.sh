@@ -3,24 +3,24 @@
 # glibc's first: a scratch build configured with LDFLAGS=-L<glibc's library
 # folder> holds no glibc and is the tested tool byte for byte.
 #
-#   musl_c_library.sh SOURCE_DIR BUILT_EXECUTABLE CMAKE_ARGS...
+#   musl_c_library.sh SOURCE_DIR TOOL CMAKE_ARGS...
 set -eu
 src=$1
-built=$2
+tool=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 # glibc's static C library, as the system's GCC finds it without our driver
 # file.
 glibc=$(gcc -print-file-name=libc.a)
 [ -f "$glibc" ] || skip "gcc finds no glibc libc.a (Debian's libc6-dev) to put in the way"
 glibc_dir=$(cd "$(dirname "$glibc")" && pwd)
-LDFLAGS="-L$glibc_dir" sh "$(dirname "$0")/../lib/build_tool.sh" "$src" "$tmp/build" "$@"
-second=$tmp/build/$(basename "$built")
-echo "built with LDFLAGS=-L$glibc_dir: $(wc -c <"$second") bytes; the tested tool: $(wc -c <"$built") bytes"
+LDFLAGS="-L$glibc_dir" sh "$(dirname "$0")/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@"
+second=$tmp/build/$(basename "$tool")
+echo "built with LDFLAGS=-L$glibc_dir: $(wc -c <"$second") bytes; the tested tool: $(wc -c <"$tool") bytes"
 # Strings that every static glibc carries (its tunables, its symbol versions).
 markers=$(grep -a -o 'GLIBC_[A-Z_]*' "$second" | sort -u | tr '\n' ' ')
 [ -z "$markers" ] || fail_later "glibc's C library was linked in: $markers"
-cmp -s "$built" "$second" || fail_later "the tool built with LDFLAGS=-L$glibc_dir differs from the tested one"
+cmp -s "$tool" "$second" || fail_later "the tool built with LDFLAGS=-L$glibc_dir differs from the tested one"
 exit $status

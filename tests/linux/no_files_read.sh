@@ -22,11 +22,11 @@
 set -u
 readelf=$1
 exe=$2
-bin=$exe
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+tool=$exe
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 command -v strace >/dev/null || skip "strace is not installed (Debian: strace)"
 
 loader_files=

@@ -12,16 +12,16 @@ src=$1
 readelf=$2
 shift 2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 for given in "" None; do
   build=$tmp/build${given:+-$given}
-  sh "$here/../lib/build_tool.sh" "$src" "$build" "$@" ${given:+-DCMAKE_BUILD_TYPE=$given}
+  sh "$here/../lib/bin/build_tool.sh" "$src" "$build" "$@" ${given:+-DCMAKE_BUILD_TYPE=$given}
   expected=${given:-Release}
   cached=$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")
   echo "build type ${given:-not given}: $cached"
   [ "$cached" = "$expected" ] ||
     fail_later "configured with build type ${given:-not given}, the build's type is '$cached', not $expected"
-  sh "$here/../lib/elf_header.sh" "$readelf" "$build/avx2check" static "$expected" || status=1
+  sh "$here/../lib/bin/elf_header.sh" "$readelf" "$build/avx2check" static "$expected" || status=1
 done
 exit $status

@@ -11,8 +11,8 @@
 # Exits 77 when Clang or llvm-objdump is missing.
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 clang=${2:-$(command -v clang++ || true)}
 if [ -z "$clang" ] || ! command -v "$clang" >/dev/null; then
   skip "Clang is not installed (Debian: clang)"

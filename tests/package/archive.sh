@@ -10,21 +10,21 @@
 # the tested one; with openpgp, <archive>.asc lies beside the archive, and
 # gpg (the build's GNUPGHOME) finds it good.
 #
-#   archive.sh SOURCE_DIR BUILD_DIR BUILT_TOOL ARCHIVE_NAME SIGNING TOOL_ENTRY OTHER_ENTRY...
+#   archive.sh SOURCE_DIR BUILD_DIR TOOL ARCHIVE_NAME SIGNING TOOL_ENTRY OTHER_ENTRY...
 #       (SIGNING: what the build signs, words of "authenticode openpgp", or
 #       "none"; entries relative to the archive's top folder)
 set -eu
 src=$1
 build=$2
-built=$3
+tool=$3
 name=$4
 signing=$5
 shift 5
 tool_entry=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/links.sh
-. "$(dirname "$0")/../lib/links.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/links.sh
+. "$(dirname "$0")/../lib/sh/links.sh"
 
 # The commit RELEASE must name: the one git archive wrote into sources
 # unpacked from a source archive, or the checkout's own.
@@ -95,8 +95,8 @@ for run in 1 2; do
       }
       shipped=$tmp/unsigned.exe ;;
   esac
-  sha256sum "$built" "$shipped"
-  cmp "$built" "$shipped" || fail "the archive's $tool_entry is not the executable that was built and tested"
+  sha256sum "$tool" "$shipped"
+  cmp "$tool" "$shipped" || fail "the archive's $tool_entry is not the executable that was built and tested"
   rm -f "$tmp/unsigned.exe"
 done
 

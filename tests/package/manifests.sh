@@ -12,8 +12,8 @@ build=$1
 name=$2
 download=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 require_tools python3:python3
 python3 -c 'import yaml' 2>/dev/null || skip "no python3 with yaml to read the winget manifests (Debian: python3-yaml)"
 

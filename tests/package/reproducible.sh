@@ -21,8 +21,8 @@ src=$1
 two=$2
 shift 2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
 command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"
 unset SOURCE_DATE_EPOCH
@@ -33,7 +33,7 @@ epoch=$commit_time
 pack() {
   copy=$1
   shift
-  sh "$here/../lib/build_tool.sh" "$copy" "$copy/build" "$@"
+  sh "$here/../lib/bin/build_tool.sh" "$copy" "$copy/build" "$@"
   quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$copy/package"
 }
 one=$tmp/one/avx2check
@@ -58,7 +58,7 @@ done
 
 # check ARCHIVE TIME: what its bytes record beside the contents.
 check() {
-  python3 "$here/../lib/entries.py" "$1" >"$tmp/entries" || fail "cannot read $1"
+  python3 "$here/../lib/bin/entries.py" "$1" >"$tmp/entries" || fail "cannot read $1"
   if [ "${1%.tar.gz}" != "$1" ]; then
     [ "$(head -n 1 "$tmp/entries")" = "gzip name=no time=0" ] ||
       fail_later "$(basename "$1")'s gzip header records a name or a time"

@@ -18,8 +18,8 @@ src=$1
 build=$2
 version=$3
 shift 3
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v git >/dev/null || skip "git is not installed (Debian: git)"
 command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"
 unset SOURCE_DATE_EPOCH
@@ -42,8 +42,8 @@ checksum=$(printf '%s\n' "$checksum" | sed "s/<version>/$version/g")
 
 copy=$tmp/checkout
 copy_sources "$src" "$copy"
-mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kernel-cache"
-for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz; do
+mkdir -p "$copy/build/musl" "$copy/build/windows/wine/drive_c" "$copy/build/kernel-cache" "$copy/build/testbed-cache"
+for file in build/musl/CMakeCache.txt build/windows/wine/system.reg build/kernel-cache/vmlinuz build/testbed-cache/bookworm.tar; do
   echo "a build tree's" >"$copy/$file"
 done
 commit_sources "$copy" "$epoch"
@@ -79,7 +79,7 @@ packed() {
   if env ${3:+"$3"} cpack --config "$tmp/unpacked-build/CPackConfig.cmake" -B "$folder" >"$tmp/log" 2>&1; then
     release=$(find "$folder" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
     [ -n "$release" ] || fail "cpack left no release archive in $folder"
-    python3 "$(dirname "$0")/../lib/entries.py" "$release" >"$tmp/entries" || fail "cannot read $release"
+    python3 "$(dirname "$0")/../lib/bin/entries.py" "$release" >"$tmp/entries" || fail "cannot read $release"
     awk -v time="$1" '/^gzip / { next } $4 != time { print "time " $4 ", not " time ": " $5 }' \
       "$tmp/entries" >"$tmp/wrong"
     if [ -s "$tmp/wrong" ]; then
@@ -103,7 +103,7 @@ packed() {
     fail_later "cpack made no release archive from the source archive ${3:-}"
   fi
 }
-if sh "$(dirname "$0")/../lib/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "$@"; then
+if sh "$(dirname "$0")/../lib/bin/build_tool.sh" "$unpacked" "$tmp/unpacked-build" "$@"; then
   packed "$epoch" "the commit's time"
   packed 1234567890 "SOURCE_DATE_EPOCH's time" SOURCE_DATE_EPOCH=1234567890
 else

@@ -5,7 +5,7 @@
 //
 // The missing names are the library's list (detail::find_missing), which
 // must be the row's own list and what the suite's table of the required
-// bits, lib/required_features.hpp, finds missing, a second reading of every
+// bits, lib/cpp/required_features.hpp, finds missing, a second reading of every
 // row that does not use the library's constants. All must agree (true
 // exactly when nothing is missing), every row's
 // leaf 1 EAX must be the signature its dump's file name carries, and every

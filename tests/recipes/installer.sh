@@ -10,20 +10,20 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (makensis or Wine is not here).
 set -u
 script=$1
-bin=$2
+tool=$2
 stand_in=$3
 shift 3
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
-. "$(dirname "$0")/../lib/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
-. "$(dirname "$0")/../lib/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
+. "$(dirname "$0")/../lib/sh/runner_args.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 
 command -v makensis >/dev/null || skip "makensis is not installed (Debian: nsis)"
-run "$bin" >"$tmp/answer" 2>"$tmp/err"
+run "$tool" >"$tmp/answer" 2>"$tmp/err"
 answer_status=$?
 [ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
 expected_pick "$tmp/answer" "$answer_status" "$tmp/err"
@@ -67,7 +67,7 @@ while read -r row writes exits picks; do
   payload v3 >"$dir/myapp-x86-64-v3.exe"
   payload baseline >"$dir/myapp-x86-64.exe"
   case $writes:$exits in
-    '(itself)':*) cp "$bin" "$dir/avx2check.exe" ;;
+    '(itself)':*) cp "$tool" "$dir/avx2check.exe" ;;
     *:missing) ;;
     *:not_a_program) printf "$(stand_in_output "$writes" '\r\n')" >"$dir/avx2check.exe" ;;
     *)
@@ -77,16 +77,16 @@ while read -r row writes exits picks; do
   esac
 
   (cd "$dir" && makensis -V2 "$(basename "$script")") </dev/null >"$tmp/log" 2>&1
-  built=$?
+  makensis_status=$?
   if [ "$picks" = no_installer ]; then
-    if [ "$built" = 0 ]; then
+    if [ "$makensis_status" = 0 ]; then
       fail_later "$row: makensis built an installer without avx2check.exe"
     else
       echo "$row: makensis refused, as it must"
     fi
     continue
   fi
-  if [ "$built" != 0 ]; then
+  if [ "$makensis_status" != 0 ]; then
     cat "$tmp/log" >&2
     fail_later "$row: makensis did not build the installer"
     continue

@@ -13,16 +13,16 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (Python or Wine is not here).
 set -u
 recipe=$1
-bin=$2
+tool=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/stand_in.sh
-. "$(dirname "$0")/../lib/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/runner_args.sh
-. "$(dirname "$0")/../lib/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/verdict.sh
-. "$(dirname "$0")/../lib/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
+. "$(dirname "$0")/../lib/sh/runner_args.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 stand_in=${1:-}
 
 case $recipe in
@@ -34,14 +34,14 @@ name=$(basename "$recipe")
 # The real tool's own answer, which its row must follow; on Windows it runs
 # under the recipe's runner, Wine, too.
 if [ "$windows" = yes ]; then
-  run "$bin" >"$tmp/answer" 2>"$tmp/err"
+  run "$tool" >"$tmp/answer" 2>"$tmp/err"
   answer_status=$?
   [ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
 else
   if [ -n "$runner" ] && ! run --version >/dev/null 2>&1; then
     skip "the interpreter for $name does not start (Debian: python3)"
   fi
-  "$bin" >"$tmp/answer" 2>"$tmp/err"
+  "$tool" >"$tmp/answer" 2>"$tmp/err"
   answer_status=$?
 fi
 expected_pick "$tmp/answer" "$answer_status" "$tmp/err"
@@ -92,7 +92,7 @@ set_up() {  # the recipe's folder for a row: $1 writes, $2 status
   rm -rf "$dir"
   mkdir "$dir"
   cp "$recipe" "$dir/"
-  tool=$dir/avx2check$exe
+  host_tool=$dir/avx2check$exe
   if [ "$windows" = yes ]; then
     cp "$stand_in" "$dir/myapp-x86-64-v3.exe"
     cp "$stand_in" "$dir/myapp-x86-64.exe"
@@ -101,19 +101,19 @@ set_up() {  # the recipe's folder for a row: $1 writes, $2 status
     myapp myapp-x86-64 "$dir/myapp-x86-64"
   fi
   case $1:$2 in
-    '(itself)':*) cp "$bin" "$tool" ;;
+    '(itself)':*) cp "$tool" "$host_tool" ;;
     *:missing) ;;
-    *:not_a_program) printf "$(stand_in_output "$1" "$eol")" >"$tool" ;;
+    *:not_a_program) printf "$(stand_in_output "$1" "$eol")" >"$host_tool" ;;
     *)
       if [ "$windows" = yes ]; then
-        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(stand_in_output "$1" "$eol")"; } >"$tool"
+        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(stand_in_output "$1" "$eol")"; } >"$host_tool"
       else
         {
           echo '#!/bin/sh'
           echo "printf '$(stand_in_output "$1" "$eol")'"
           if [ "$2" = killed ]; then echo 'kill -KILL $$'; else echo "exit $2"; fi
-        } >"$tool"
-        chmod +x "$tool"
+        } >"$host_tool"
+        chmod +x "$host_tool"
       fi
       ;;
   esac

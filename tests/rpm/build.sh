@@ -1,7 +1,7 @@
 #!/bin/sh
 # The fixture of the rpm tests: the RPM packages built once, as a packager
 # builds them, from the release's source archive, with the spec it holds
-# (packaging/rpm/avx2check.spec), into BUILT (RPMS/x86_64/, SRPMS/), which
+# (packaging/rpm/avx2check.spec), into RPMS_DIR (RPMS/x86_64/, SRPMS/), which
 # the other rpm tests read. It checks what was built:
 # - the spec's version is the project's;
 # - avx2check and avx2check-devel hold exactly the files that
@@ -14,18 +14,18 @@
 #   latest time of its files the date of the spec's last %changelog entry
 #   (midnight, UTC), as doc/platforms.md says.
 #
-#   build.sh SOURCE_DIR BUILT PROJECT_VERSION
+#   build.sh SOURCE_DIR RPMS_DIR PROJECT_VERSION
 set -eu
 src=$1
-built=$2
+rpms_dir=$2
 project_version=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/rpms.sh
 . "$here/rpms.sh"
-# shellcheck source=SCRIPTDIR/../lib/documented_files.sh
-. "$here/../lib/documented_files.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
+. "$here/../lib/sh/documented_files.sh"
 require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools
 [ -e /usr/lib/x86_64-linux-musl/libc.a ] || skip "musl's C library is not installed (Debian: musl-dev)"
 
@@ -34,20 +34,20 @@ echo "packaging/rpm/avx2check.spec: $version; project: $project_version"
 [ "$version" = "$project_version" ] ||
   fail "packaging/rpm/avx2check.spec's version $version is not the project's $project_version"
 
-rm -rf "$built" "$built.log"
+rm -rf "$rpms_dir" "$rpms_dir.log"
 mkdir -p "$tmp/archive"
 archive=$(source_archive "$src" "$tmp/archive")
-build_rpms "$archive" "$built"
-grep -q '^Executing(%check)' "$built.log" || fail_later "rpmbuild ran no %check"
+build_rpms "$archive" "$rpms_dir"
+grep -q '^Executing(%check)' "$rpms_dir.log" || fail_later "rpmbuild ran no %check"
 
 # The documented lists: "package:" lines, each followed by its files.
 packages=$(documented_packages "$src/doc/platforms.md" "RPM packages")
-made=$(cd "$built/RPMS/x86_64" && ls) || fail "rpmbuild made no binary package"
+made=$(cd "$rpms_dir/RPMS/x86_64" && ls) || fail "rpmbuild made no binary package"
 expected=$(for package in $packages; do echo "$package-$version-1.x86_64.rpm"; done | sort)
 echo "packages made:" $made
 [ "$made" = "$expected" ] || fail_later "the packages made are $(echo $made), expected $(echo $expected)"
 for package in $packages; do
-  file=$built/RPMS/x86_64/$package-$version-1.x86_64.rpm
+  file=$rpms_dir/RPMS/x86_64/$package-$version-1.x86_64.rpm
   [ -f "$file" ] || continue
   rpm_files "$file" >"$tmp/$package.files"
   compare_files "$package" "$tmp/$package.files"
@@ -55,7 +55,7 @@ done
 
 # The tool as packaged: a static executable, no interpreter, no library.
 mkdir "$tmp/unpacked"
-rpm2cpio "$built/RPMS/x86_64/avx2check-$version-1.x86_64.rpm" | (cd "$tmp/unpacked" && cpio -idm --quiet) ||
+rpm2cpio "$rpms_dir/RPMS/x86_64/avx2check-$version-1.x86_64.rpm" | (cd "$tmp/unpacked" && cpio -idm --quiet) ||
   fail "cannot unpack avx2check-$version-1.x86_64.rpm"
 tool=$tmp/unpacked/usr/bin/avx2check
 readelf -lW "$tool" >"$tmp/segments" && readelf -dW "$tool" >"$tmp/dynamic" ||
@@ -69,7 +69,7 @@ fi
 changelog=$(sed -n '/^%changelog/,$ s/^\* \([A-Z][a-z][a-z] [A-Z][a-z][a-z] [0-9]* [0-9]*\) .*/\1/p' \
   "$src/packaging/rpm/avx2check.spec" | head -n 1)
 epoch=$(date -u -d "$changelog 00:00:00" +%s) || fail "the spec's last %changelog entry has no date: $changelog"
-for file in "$built"/RPMS/x86_64/*.rpm; do
+for file in "$rpms_dir"/RPMS/x86_64/*.rpm; do
   said=$(rpm -qp --qf '%{BUILDHOST} %{BUILDTIME}' "$file")
   latest=$(rpm -qp --qf '[%{FILEMTIMES}\n]' "$file" | sort -n | tail -n 1)
   echo "$(basename "$file"): built on $said, latest file time $latest"
@@ -77,5 +77,5 @@ for file in "$built"/RPMS/x86_64/*.rpm; do
     fail_later "$(basename "$file") was built on $said, not on reproducible at $epoch ($changelog)"
   [ "$latest" -le "$epoch" ] || fail_later "$(basename "$file") holds a file later than $epoch ($changelog): $latest"
 done
-ls -l "$built/RPMS/x86_64" "$built/SRPMS"
+ls -l "$rpms_dir/RPMS/x86_64" "$rpms_dir/SRPMS"
 exit $status

@@ -1,5 +1,5 @@
 #!/bin/sh
-# The packages the rpm fixture built (BUILT), installed as a Red Hat-family
+# The packages the rpm fixture built (RPMS_DIR), installed as a Red Hat-family
 # system installs them: with rpm --root into an empty root, without
 # --nodeps, beside a stand-in package that provides /usr/bin/pkg-config,
 # which avx2check-devel requires. There:
@@ -8,16 +8,16 @@
 # - rpm -V reports nothing, and reports a changed manual page;
 # - rpm -e removes every file the packages put there.
 #
-#   install.sh BUILT TOOL
+#   install.sh RPMS_DIR TOOL
 set -eu
-built=$1
+rpms_dir=$1
 built_tool=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 require_tools rpm:rpm rpmbuild:rpm chroot:coreutils gcc:gcc pkg-config:pkgconf
 [ "$(id -u)" = 0 ] || skip "rpm --root installs as root"
-[ -d "$built/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $built"
+[ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 
 # The stand-in: a package with no file that says it gives pkg-config.
 mkdir "$tmp/stand-in"
@@ -42,7 +42,7 @@ root=$tmp/root
 db=/var/lib/rpm
 mkdir "$root"
 quiet rpm --root "$root" --dbpath "$db" --initdb
-rpm --root "$root" --dbpath "$db" -i "$tmp"/stand-in/RPMS/noarch/*.rpm "$built"/RPMS/x86_64/*.rpm >"$tmp/log" 2>&1 || {
+rpm --root "$root" --dbpath "$db" -i "$tmp"/stand-in/RPMS/noarch/*.rpm "$rpms_dir"/RPMS/x86_64/*.rpm >"$tmp/log" 2>&1 || {
   cat "$tmp/log" >&2
   fail "rpm --root could not install the packages into an empty root"
 }

@@ -1,23 +1,23 @@
 #!/bin/sh
 # Builds the RPM packages a second time and compares them with the rpm
-# fixture's (BUILT) byte for byte: from a second source archive, made from
+# fixture's (RPMS_DIR) byte for byte: from a second source archive, made from
 # a second checkout of the same commit in another folder, built in another
 # folder, under umask 077, in another time zone and after the first build
 # has ended. The source packages differ, and only where rpm records the
 # build itself: the spec as it expanded it (the Spec tag, with the build
 # folders) and the modes of its files; the files they hold are the same.
 #
-#   reproducible.sh SOURCE_DIR BUILT
+#   reproducible.sh SOURCE_DIR RPMS_DIR
 set -eu
 src=$1
-built=$2
+rpms_dir=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/rpms.sh
 . "$here/rpms.sh"
 require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git
-[ -d "$built/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $built"
+[ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 
 second=$tmp/a-second-folder-with-a-longer-name
 mkdir -p "$second/archive"
@@ -27,23 +27,23 @@ mkdir -p "$second/archive"
   TZ=Asia/Kolkata build_rpms "$archive" "$second/top"
 )
 
-rpms=$(cd "$built/RPMS/x86_64" && ls)
+rpms=$(cd "$rpms_dir/RPMS/x86_64" && ls)
 [ "$rpms" = "$(cd "$second/top/RPMS/x86_64" && ls)" ] || fail "the two builds made different packages"
 for rpm in $rpms; do
-  sha256sum "$built/RPMS/x86_64/$rpm" "$second/top/RPMS/x86_64/$rpm" | sed 's|  .*/|  |'
-  cmp "$built/RPMS/x86_64/$rpm" "$second/top/RPMS/x86_64/$rpm" || fail_later "the two builds' $rpm differ"
+  sha256sum "$rpms_dir/RPMS/x86_64/$rpm" "$second/top/RPMS/x86_64/$rpm" | sed 's|  .*/|  |'
+  cmp "$rpms_dir/RPMS/x86_64/$rpm" "$second/top/RPMS/x86_64/$rpm" || fail_later "the two builds' $rpm differ"
 done
 
-srpm=$(cd "$built/SRPMS" && ls)
-sha256sum "$built/SRPMS/$srpm" "$second/top/SRPMS/$srpm" | sed 's|  .*/|  |'
+srpm=$(cd "$rpms_dir/SRPMS" && ls)
+sha256sum "$rpms_dir/SRPMS/$srpm" "$second/top/SRPMS/$srpm" | sed 's|  .*/|  |'
 mkdir "$tmp/one" "$tmp/two"
-rpm2cpio "$built/SRPMS/$srpm" | (cd "$tmp/one" && cpio -id --quiet)
+rpm2cpio "$rpms_dir/SRPMS/$srpm" | (cd "$tmp/one" && cpio -id --quiet)
 rpm2cpio "$second/top/SRPMS/$srpm" | (cd "$tmp/two" && cpio -id --quiet)
 diff -r "$tmp/one" "$tmp/two" >&2 || fail_later "the two source packages hold different files"
 # Their headers, without the Spec tag, the file modes and what is computed
 # from those (the header's and the payload's digests, the sizes).
 for build in one two; do
-  case $build in one) file=$built/SRPMS/$srpm ;; *) file=$second/top/SRPMS/$srpm ;; esac
+  case $build in one) file=$rpms_dir/SRPMS/$srpm ;; *) file=$second/top/SRPMS/$srpm ;; esac
   rpm -qp --xml "$file" | awk '
     /<rpmTag name="/ { tag = $0; sub(/.*name="/, "", tag); sub(/".*/, "", tag) }
     tag !~ /^(Spec|Filemodes|Sigmd5|Sigsize|Sha1header|Sha256header|Payloaddigest|Payloaddigestalt|Longsigsize|Size|Longsize|Archivesize|Longarchivesize)$/' \

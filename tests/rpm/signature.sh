@@ -1,17 +1,17 @@
 #!/bin/sh
-# The packages the rpm fixture built (BUILT), signed as the publisher signs
+# The packages the rpm fixture built (RPMS_DIR), signed as the publisher signs
 # them (rpmsign, with %__gpg pointed at gpg, which Debian's rpm names gpg2)
 # with a throwaway key, and checked with rpm -K as a user checks them: with
 # an rpm keyring that lacks the key, the signature is not good; once the
 # key is imported, it is; a package changed after signing is not good.
 #
-#   signature.sh BUILT
+#   signature.sh RPMS_DIR
 set -eu
-built=$1
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+rpms_dir=$1
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 require_tools rpm:rpm rpmsign:rpm gpg:gnupg gpgconf:gnupg
-[ -d "$built/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $built"
+[ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 
 export GNUPGHOME="$tmp/g"
 mkdir -m 700 "$GNUPGHOME"
@@ -21,7 +21,7 @@ key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr:/ { print $1
 gpg --batch --armor --export "$key" >"$tmp/publisher.asc"
 
 mkdir "$tmp/signed"
-cp "$built"/RPMS/x86_64/*.rpm "$tmp/signed/"
+cp "$rpms_dir"/RPMS/x86_64/*.rpm "$tmp/signed/"
 rpmsign --define "_gpg_name $key" --define '__gpg /usr/bin/gpg' --addsign "$tmp"/signed/*.rpm >"$tmp/log" 2>&1 || {
   cat "$tmp/log" >&2
   fail "rpmsign could not sign the packages"

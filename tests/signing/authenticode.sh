@@ -25,18 +25,18 @@
 # of every run: each way must run it, and the password must be in none of
 # its command lines.
 #
-#   authenticode.sh SOURCE_DIR BUILT_TOOL OBJDUMP WINE_RUN WINE_PREFIX CMAKE_ARGS...
+#   authenticode.sh SOURCE_DIR TOOL OBJDUMP WINE_RUN WINE_PREFIX CMAKE_ARGS...
 #       (WINE_RUN WINE_PREFIX: the build's Wine runner and its prefix)
 set -eu
 src=$1
-built=$2
+tool=$2
 objdump=$3
 wine_run=$4
 wine_prefix=$5
 shift 5
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$here/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$here/../lib/sh/common.sh"
 require_tools osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2
 softhsm=/usr/lib/softhsm/libsofthsm2.so
 [ -f "$softhsm" ] || skip "no SoftHSM PKCS#11 module at $softhsm (Debian: softhsm2)"
@@ -135,7 +135,7 @@ unpack unsigned
 unsigned_exe=$exe unsigned_explain_exe=$explain_exe
 # Its entries' types, modes, owners and names (their time is
 # SOURCE_DATE_EPOCH's where it is set).
-entries() { python3 "$here/../lib/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
+entries() { python3 "$here/../lib/bin/entries.py" "$(zip_of "$1")" | awk '{ print $1, $2, $3, $5 }'; }
 entries unsigned >"$tmp/unsigned.entries"
 
 # signed NAME SIGNING_TIME: what NAME's ZIP must be, signed with the test key.
@@ -250,7 +250,7 @@ if osslsigncode verify -CAfile "$keys/ca.pem" -in "$tmp/changed.exe" >"$logs/cha
 fi
 
 # The signed exe runs under Wine and answers as the tested one does.
-"$wine_run" "$wine_prefix" "$built" >"$tmp/tested.out" 2>&1 || fail "the tested tool does not run under Wine"
+"$wine_run" "$wine_prefix" "$tool" >"$tmp/tested.out" 2>&1 || fail "the tested tool does not run under Wine"
 "$wine_run" "$wine_prefix" "$exe" >"$tmp/signed.out" 2>&1 || fail_later "the signed exe does not run under Wine"
 echo "the signed exe under Wine: $(tr -d '\r' <"$tmp/signed.out")"
 case $(tr -d '\r' <"$tmp/signed.out") in

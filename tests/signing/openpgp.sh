@@ -13,8 +13,8 @@
 set -eu
 src=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 require_tools gpg:gnupg gpgv:gpgv gpgconf:gnupg git:git
 
 GNUPGHOME=$tmp/gnupg
@@ -28,7 +28,7 @@ gpg --batch --export "$key" >"$tmp/public.gpg"
 
 copy=$tmp/checkout
 checkout_sources "$src" "$copy" "$commit_time"
-sh "$(dirname "$0")/../lib/build_tool.sh" "$copy" "$copy/build" "$@" -DAVX2CHECK_SIGN_GPG_KEY="$key"
+sh "$(dirname "$0")/../lib/bin/build_tool.sh" "$copy" "$copy/build" "$@" -DAVX2CHECK_SIGN_GPG_KEY="$key"
 quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$tmp/package"
 archive=$(find "$tmp/package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
 [ -n "$archive" ] || fail "no archive was made"

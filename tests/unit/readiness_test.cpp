@@ -51,7 +51,7 @@ std::string feature_name(const ::testing::TestParamInfo<required_feature>& info)
   return info.param.where == reg::xcr0 ? "XCR0_" + name + "_state" : name;
 }
 
-// Exactly the required bits of lib/required_features.hpp and not one more,
+// Exactly the required bits of lib/cpp/required_features.hpp and not one more,
 // at the lowest leaf limits that reach leaves 7 and 0x80000001.
 fake_processor only_required_bits() {
   fake_processor cpu{basic_limit_needed, 0, 0, 0, extended_range_limit_needed, 0, 0};

@@ -16,8 +16,8 @@ set -u
 tool=$1
 program=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v timeout >/dev/null || skip "no timeout command (Debian: coreutils)"
 
 quiet "$@" "$tool"

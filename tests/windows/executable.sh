@@ -9,8 +9,8 @@
 set -u
 objdump=$1
 exe=$2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 headers=$("$objdump" -p "$exe") || {
   fail "$objdump cannot read $exe"

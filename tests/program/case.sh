@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the built avx2check the way scripts run it and checks what it does.
 #
-#   program_case.sh CASE BINARY [RUNNER...]
+#   case.sh CASE TOOL [RUNNER...]
 #
 # RUNNER..., if given, runs the tool (Wine for a Windows build); each of its
 # words comes as an argument of its own, so it may hold spaces.
@@ -13,24 +13,22 @@
 set -u
 
 case_name=$1
-bin=$2
+tool=$2
 shift 2
 
-# shellcheck source=SCRIPTDIR/common.sh
-. "$(dirname "$0")/common.sh"
-# shellcheck source=SCRIPTDIR/verdict.sh
-. "$(dirname "$0")/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 
-# The cases run the tool as "$@": RUNNER... BINARY.
-set -- "$@" "$bin"
+# The cases run the tool as "$@": RUNNER... TOOL.
+set -- "$@" "$tool"
 
 case $case_name in
   output | output_false)
     # Through a pipe, as a script reading the line would have it. The
     # output_false case is for a test-only build whose probe answers false.
-    { "$@" 2>"$tmp/err" </dev/null; echo $? >"$tmp/status"; } | cat >"$tmp/out"
-    expect_quiet_success "$(cat "$tmp/status")" "$tmp/err"
-    read_verdict "$tmp/out"
+    check_line "$@"
     echo "verdict: $verdict"
     [ "$case_name" = output ] || [ "$verdict" = false ] || fail "the verdict is $verdict, expected false"
     ;;

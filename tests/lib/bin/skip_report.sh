@@ -7,15 +7,15 @@
 #
 # BUILD_DIR: the build whose tests ran; CTEST_OUTPUT: what CTest printed
 # (cmake --workflow's or ctest's standard output). Fails when a test of the
-# build has a skip code other than 77, the code tests/lib/common.sh's skip
+# build has a skip code other than 77, the code tests/lib/sh/common.sh's skip
 # returns, and, under CI=true, when the run reports a test skipped or not
 # run: there nothing may be skipped, whatever made it so. Elsewhere the
 # skipped tests are listed.
 set -u
 build=$1
 output=$2
-# shellcheck source=SCRIPTDIR/common.sh
-. "$(dirname "$0")/common.sh"
+# shellcheck source=SCRIPTDIR/../sh/common.sh
+. "$(dirname "$0")/../sh/common.sh"
 require_tools ctest:cmake python3:python3
 [ -f "$output" ] || fail "no output of CTest in $output"
 

@@ -14,7 +14,7 @@
 # -mtune are set back to plain x86-64, and every extension beyond SSE2 that
 # an explicit flag may have switched on, and that the compiler may use on its
 # own, is switched off again (-mno-sse3 takes SSSE3, SSE4, AVX, AVX2,
-# AVX-512, FMA and F16C with it). tests/build/baseline_code.sh runs the
+# AVX-512, FMA and F16C with it). tests/compile/baseline_code.sh runs the
 # shipped sources' own compile commands again, in a build for a Haswell, and
 # checks that they define no extension macro beyond SSE2.
 set(avx2check_baseline_flags "")

@@ -17,8 +17,8 @@ readelf=$1
 exe=$2
 linkage=$3
 config=${4:-}
-# shellcheck source=SCRIPTDIR/common.sh
-. "$(dirname "$0")/common.sh"
+# shellcheck source=SCRIPTDIR/../sh/common.sh
+. "$(dirname "$0")/../sh/common.sh"
 
 header=$("$readelf" -hW "$exe") || exit 1
 segments=$("$readelf" -lW "$exe")

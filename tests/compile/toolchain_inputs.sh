@@ -9,8 +9,8 @@ set -eu
 input=$1
 src=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 
 # The same CMake arguments, the toolchain file taken from the copy.
 toolchain=
@@ -32,7 +32,7 @@ case $input in
 esac
 cp -R "$toolchain_dir" "$tmp/toolchain"
 
-sh "$(dirname "$0")/../lib/build_tool.sh" "$src" "$tmp/build" "$@"
+sh "$(dirname "$0")/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@"
 exe=$tmp/build/avx2check
 touch "$copied"
 quiet cmake --build "$tmp/build" --target avx2check

@@ -15,7 +15,7 @@
 #
 # Sets on every test:
 # - the skip code 77, which a test returns when it cannot run on this machine
-#   (skip in tests/lib/common.sh, which fails instead under CI=true);
+#   (skip in tests/lib/sh/common.sh, which fails instead under CI=true);
 # - the label of its folder, and LABELS;
 # - under Wine, the fixture wine (tests/windows/): one wineserver held from
 #   before the first test that runs a Windows program in this build's prefix
@@ -209,7 +209,7 @@ function(_avx2check_note_script name folder row)
     if(path MATCHES "^(.+)/([^/]+)\\.(sh|py|cmake)$")
       set(script_folder ${CMAKE_MATCH_1})
       set(script ${CMAKE_MATCH_2})
-      if(script_folder STREQUAL "lib")
+      if(script_folder MATCHES "^lib(/|$)")
         return()
       endif()
       if(NOT script_folder STREQUAL folder)

@@ -4,15 +4,15 @@
 # 0 without a word on standard error. Each row is one way; rows marked posix
 # use signals or descriptors that only a Linux build meets.
 #
-#   write_failures.sh BINARY [RUNNER...]
+#   write_failures.sh TOOL [RUNNER...]
 #
 # Exit status: 0 every row passed, 1 a row failed or did not report, 77 perl
 # (which sets up the descriptors) or /dev/full is not here (and no row failed).
 set -u
-bin=$1
+tool=$1
 shift
-# shellcheck source=SCRIPTDIR/common.sh
-. "$(dirname "$0")/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 command -v perl >/dev/null || skip "no perl to set up the descriptors"
 
 # Sets up standard output as MODE says, runs the command with SIGPIPE and
@@ -46,10 +46,10 @@ setup='
   exit(($? & 127) ? 128 + ($? & 127) : $? >> 8);
 '
 
-# The command that runs the tool: RUNNER... BINARY.
-set -- "$@" "$bin"
+# The command that runs the tool: RUNNER... TOOL.
+set -- "$@" "$tool"
 
-case $bin in
+case $tool in
   *.exe) platform=windows ;;
   *) platform=posix ;;
 esac

@@ -8,8 +8,8 @@
 #
 #   path_with_space.sh SOURCE_DIR BUILD_DIR
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 for folder in "$1" "$2"; do
   case $folder in
     *' '*) echo "has a space: $folder" ;;

@@ -9,13 +9,13 @@ set -eu
 src=$1
 shift
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
 printf '#warning "a warning the test put here"\n' >"$tmp/warn.h"
 CXXFLAGS="-include $tmp/warn.h"
 export CXXFLAGS
 
-if sh "$here/../lib/build_tool.sh" "$src" "$tmp/strict" "$@" 2>"$tmp/strict.err"; then
+if sh "$here/../lib/bin/build_tool.sh" "$src" "$tmp/strict" "$@" 2>"$tmp/strict.err"; then
   fail "a warning did not stop the build"
 fi
 line=$(grep -m 1 'error:.*a warning the test put here' "$tmp/strict.err") || {
@@ -24,7 +24,7 @@ line=$(grep -m 1 'error:.*a warning the test put here' "$tmp/strict.err") || {
 }
 echo "by default: $line"
 
-sh "$here/../lib/build_tool.sh" "$src" "$tmp/lenient" "$@" --compile-no-warning-as-error ||
+sh "$here/../lib/bin/build_tool.sh" "$src" "$tmp/lenient" "$@" --compile-no-warning-as-error ||
   fail "with --compile-no-warning-as-error the warning still stopped the build"
 line=$(grep -m 1 'warning:.*a warning the test put here' "$tmp/lenient.log") || {
   cat "$tmp/lenient.log" >&2

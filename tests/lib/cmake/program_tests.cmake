@@ -1,9 +1,10 @@
 # The built program, run as a caller would run it: a test PREFIX.CASE for
-# each case of lib/program_case.sh, on TOOL, under the runner that follows it, if
+# each case of tests/program/case.sh, on TOOL, under the runner that follows it, if
 # any (each of its words a separate argument). The suite adds them for the
 # real tool; harness/rejects_bad_output.sh adds them for stand-ins that
 # misbehave, in a scratch project, and checks that they fail.
 include(${CMAKE_CURRENT_LIST_DIR}/add_test.cmake)
+cmake_path(SET _avx2check_program_case NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../../program/case.sh")
 function(add_program_tests prefix tool)
   set(cases output arguments redirect stdin)
   # glibc's loader, run natively, reads this machine's processor: the one a
@@ -12,7 +13,7 @@ function(add_program_tests prefix tool)
     list(APPEND cases agrees_with_loader)
   endif()
   foreach(case IN LISTS cases)
-    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/program_case.sh ${case}
-                                                      ${tool} ${ARGN})
+    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${_avx2check_program_case} ${case} ${tool}
+                                                      ${ARGN})
   endforeach()
 endfunction()

@@ -1,9 +1,9 @@
 # shellcheck shell=sh
 # Sourced after common.sh by the scripts that run the tool and read its line.
-# Set $bin to the tool first: its line ends in CR LF when it is a Windows
+# Set $tool to the tool first: its line ends in CR LF when it is a Windows
 # build (.exe), in LF elsewhere.
-: "${bin:?set bin before sourcing verdict.sh}" "${tmp:?source common.sh before verdict.sh}"
-case $bin in
+: "${tool:?set tool before sourcing verdict.sh}" "${tmp:?source common.sh before verdict.sh}"
+case $tool in
   *.exe) eol='\r\n' ;;
   *) eol='\n' ;;
 esac
@@ -23,6 +23,16 @@ read_verdict() {
     od -c "$1" >&2
     fail "output is not exactly one verdict line"
   fi
+}
+
+# check_line COMMAND...: runs COMMAND (the tool, under a runner if need be)
+# as a script reading its line runs it, through a pipe with standard input
+# /dev/null: it must exit 0, write nothing on standard error and print one
+# verdict line, which sets $verdict.
+check_line() {
+  { "$@" 2>"$tmp/line-err" </dev/null; echo $? >"$tmp/line-status"; } | cat >"$tmp/line-out"
+  expect_quiet_success "$(cat "$tmp/line-status")" "$tmp/line-err"
+  read_verdict "$tmp/line-out"
 }
 
 expect_quiet_success() {  # $1 exit status, $2 stderr file

@@ -27,10 +27,10 @@ scan=$4
 shift 4
 [ "${1:-}" = -- ] && shift
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/common.sh
-. "$(dirname "$0")/../lib/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/vex_lines.sh
-. "$(dirname "$0")/../lib/vex_lines.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/vex_lines.sh
+. "$(dirname "$0")/../lib/sh/vex_lines.sh"
 
 # The macros of an empty translation unit, sorted: macros FLAGS...
 macros() {
@@ -70,7 +70,7 @@ macros $haswell | names >"$tmp/haswell.names"
 
 mkdir "$tmp/records"
 launcher="sh;$(cd "$here" && pwd)/record_compile.sh;$tmp/records"
-CXXFLAGS="-O2 $haswell" sh "$here/../lib/build_tool.sh" "$src" "$tmp/build" "$@" \
+CXXFLAGS="-O2 $haswell" sh "$here/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@" \
   "-DCMAKE_CXX_COMPILER_LAUNCHER=$launcher"
 
 # 1. The macros of each shipped source's compile command, run again with
@@ -140,4 +140,11 @@ fi
 [ "$status" = 0 ] || exit 1
 
 [ -f "$tmp/build/avx2check.exe" ] && exit 0
-sh "$here/../lib/emulated_verdict.sh" "$tmp/build/avx2check" Nehalem false none
+tool=$tmp/build/avx2check
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$here/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$here/../lib/sh/qemu_model.sh"
+model_verdict Nehalem
+[ "$verdict" = false ] || fail "the build for plain x86-64 says $verdict on Nehalem, which has no AVX"
+echo "the build for plain x86-64 says false on Nehalem"
