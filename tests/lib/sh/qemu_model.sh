@@ -13,9 +13,8 @@ qemu=$(command -v qemu-x86_64)
 on_model() {
   _model=$1
   shift
-  "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr"
-  _status=$?
-  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2
+  "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr" && _status=0 || _status=$?
+  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2 || :
   return $_status
 }
 

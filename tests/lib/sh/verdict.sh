@@ -30,7 +30,8 @@ read_verdict() {
 # /dev/null: it must exit 0, write nothing on standard error and print one
 # verdict line, which sets $verdict.
 check_line() {
-  { "$@" 2>"$tmp/line-err" </dev/null; echo $? >"$tmp/line-status"; } | cat >"$tmp/line-out"
+  { "$@" 2>"$tmp/line-err" </dev/null && echo 0 >"$tmp/line-status" || echo $? >"$tmp/line-status"; } |
+    cat >"$tmp/line-out"
   expect_quiet_success "$(cat "$tmp/line-status")" "$tmp/line-err"
   read_verdict "$tmp/line-out"
 }
