@@ -1,5 +1,6 @@
 # add_avx2check_test: the one way a test joins the suite. Its usage is
 # written here alone; doc/testing.md and the error below point here.
+# read by harness.registration: the usage's keywords, which must be those the function parses
 #
 #   add_avx2check_test(NAME folder.name COMMAND command args...
 #                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [ROW] [ONCE]
@@ -53,6 +54,7 @@
 # row in this build. GTEST registers the GoogleTest program TARGET's tests as
 # folder.Suite.Test, found when CTest starts. WINE_SERVER marks the fixture's
 # own two tests.
+# read by harness.registration: the keywords parsed, and the usage error's pointer to the usage above
 function(add_avx2check_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW;ONCE" "NAME;GTEST;WINE_SERVER;SCRATCH_BUILD"
                         "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;USES_BUILD;LOCKS")
