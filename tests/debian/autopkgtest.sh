@@ -4,8 +4,11 @@
 # doc/platforms.md's recipe runs it, the recipe's own block: in a testbed
 # made for the run, a Debian 12 (bookworm) chroot that mmdebstrap makes from
 # the package sources apt already uses, with what the tests depend on (and
-# dpkg-dev, which unpacks the source package) already in it; the recipe must
-# leave nothing behind. Then each test alone, in a testbed of its own
+# dpkg-dev, which unpacks the source package) already in it. The recipe's
+# --include must be what debian/tests/control needs, and the mmdebstrap it
+# runs is a stand-in that hands it the chroot the real mmdebstrap made once
+# with the recipe's own options; the recipe must leave nothing behind. Then
+# each test alone, in a testbed of its own
 # unpacked afresh (a chroot cannot be reverted: what the tool test installs,
 # consumer would find), and the tool test on stand-ins for a broken tool,
 # on each of which it must fail. Nothing is installed on this machine: each
@@ -14,8 +17,8 @@
 #
 # The chroot's tarball is made once and kept in CACHE (the testbed
 # cache, AVX2CHECK_TESTBED_CACHE) under a name that follows the packages it is made with, so that a
-# change of debian/tests/control makes a new one; remove it to fetch newer
-# packages.
+# change of debian/tests/control makes a new one (about 580 MB fetched);
+# remove it to fetch newer packages.
 #
 #   autopkgtest.sh SOURCE_DIR CACHE PACKAGES
 #

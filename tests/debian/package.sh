@@ -1,6 +1,10 @@
 #!/bin/sh
 # Checks the Debian packages that debian.build made from a copy of the
 # sources, as a packager does:
+# - the source package is 3.0 (quilt): the release's source archive as the
+#   orig tarball and debian/ beside it, with no build tree;
+# - the packages carry the Debian version, while the pkg-config file, the
+#   CMake package and the manual page say the upstream one;
 # - lintian --pedantic --display-info shows nothing on the .changes: no tag
 #   of any severity, beside those overridden in debian/ with a reason;
 # - the avx2check and libavx2check-dev packages hold exactly the files that

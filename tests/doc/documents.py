@@ -26,7 +26,9 @@ the document's folder. A sh block runs under sh -e. A console block is a transcr
 each "$ " line is run, and what it prints (standard output and error) must
 be the lines under it, exactly. A block that cannot run here says so on its
 first line, for the reader too: "# not run here: why" (rem for cmd.exe); it
-is counted and left out. Placeholders (PLACEHOLDERS) are filled in first.
+is counted and left out. A powershell or cmd block, which cannot run on the
+test machines, fails without that line; every other block runs.
+Placeholders (PLACEHOLDERS) are filled in first.
 
 The throwaway keys every document signs and checks with are made by
 doc/platforms.md's own recipe for a dry run, its block that starts with

@@ -18,8 +18,11 @@
 # name a list on a fleet that asks for one, and the report of every host, that
 # a second run changes nothing on any host, that a third one, after the tool
 # and the builds changed, replaces both everywhere, that the README's removal
-# leaves no host with the fact, and that --check on the
-# fresh fleet wrote nothing and ran to the end.
+# leaves no host with the fact, that --check on the fresh fleet wrote
+# nothing, ran to the end and said what would be installed (and how many
+# hosts have no tool yet), and that a fleet in which every host fails still
+# gets its summary. The hosts, their processors, tools and folders, are the
+# table of rows below; a host whose build cannot be installed fails alone.
 #
 #   ansible.sh MODE PLAYBOOK TOOL EXPLAIN
 #

@@ -9,17 +9,20 @@
 # -cpu Haswell) and then with the row's own, so that a failed run must also
 # take away the earlier answer; each run must replace the files (the old
 # file, kept here under a second name, is left as it was) and leave no
-# temporary file behind; a file at the temporary name is never written
-# into. Then the README's census line runs as written, in a private root
-# (lib/sh/private_root.sh), and the census's systemd units are verified and the
-# timer enabled.
+# temporary file behind; a link to another file put at the temporary name
+# is never written through. Then the README's census line runs as written,
+# in a private root (lib/sh/private_root.sh), and the census's systemd units
+# are verified and systemctl --root enables the timer under timers.target.
 #
 #   census.sh CENSUS_DIR README TOOL EXPLAIN
 #
 # CENSUS_DIR: examples/census. The units as its README installs them, with
 # no manual page, are verified by that README's document test. EXPLAIN: the
-# built avx2check-explain, whose requirements and hypervisor node_exporter
-# must serve too, for emulated processors and for stand-ins that misbehave.
+# built avx2check-explain, beside the tool: node_exporter must serve one
+# avx2check_missing line a missing requirement and the hypervisor's info
+# line, for emulated processors and for a signature that needs escapes, and
+# none from an explaining line that names a requirement it does not know,
+# comes twice, comes from a failed run or gives another verdict.
 # Exit status: 0 pass, 1 fail, 77 skipped (node_exporter, systemd-analyze,
 # qemu-user, python3, unshare or root is not here).
 set -u

@@ -12,7 +12,8 @@
 # run changes nothing. The hosts run side by side, each under umask 077, as
 # an agent's may be. Then the README's Puppet
 # line, as written, in a private root (lib/sh/private_root.sh): the build the
-# tool picks must land in /usr/local/bin/myapp there.
+# tool picks must land in /usr/local/bin/myapp there, and nothing of the tool
+# (no synced fact, no kept answer) be left in Puppet's own folders.
 #
 #   puppet.sh MODE MODULES README TOOL
 #

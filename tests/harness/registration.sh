@@ -9,7 +9,11 @@
 #   skip code other than 77 and on a skip under CI=true;
 # - under Wine, every test of a folder in which one test runs Wine requires
 #   the fixture wine, those registered before that one too, and no test of
-#   another folder does.
+#   another folder does;
+# - its usage is written once, in add_test.cmake's header: the header names
+#   every keyword the function takes and no other, a call it does not take
+#   stops configuring with a message that points there, and no other file of
+#   the sources (README.md, doc/, tests/, cmake/) writes the usage again.
 #
 #   registration.sh TESTS_DIR GENERATOR
 set -u
@@ -168,5 +172,52 @@ if cmp -s "$dir/got" "$dir/expected"; then
 else
   fail_later "the Wine fixture: the tests have fixtures (name, then its fixtures)"
   diff "$dir/expected" "$dir/got" >&2
+fi
+
+# The usage, written once. The keywords the function takes are those of its
+# cmake_parse_arguments call; the header's are the capitalised words of its
+# usage lines, the comment lines from the first "#   add_avx2check_test(" to
+# the next "#" alone.
+add_test=$tests/lib/cmake/add_test.cmake
+sed -n '/cmake_parse_arguments(PARSE_ARGV/,/")$/p' "$add_test" | grep -o '"[^"]*"' | tr -d '"' | tr ';' '\n' |
+  sort -u >"$tmp/parsed"
+sed -n '/^#   add_avx2check_test(/,/^#$/p' "$add_test" | grep -o '\<[A-Z][A-Z_]*[A-Z]\>' | sort -u >"$tmp/usage"
+if ! [ -s "$tmp/parsed" ] || ! [ -s "$tmp/usage" ]; then
+  fail_later "cannot read add_avx2check_test's keywords or its usage in $add_test"
+elif ! cmp -s "$tmp/parsed" "$tmp/usage"; then
+  fail_later "the usage at the top of $add_test is not what the function takes (<: taken, not written; >: written, not taken):"
+  diff "$tmp/parsed" "$tmp/usage" >&2
+else
+  echo "the usage at the top of add_test.cmake names every keyword the function takes: $(tr '\n' ' ' <"$tmp/parsed")"
+fi
+# A call the function does not take points at the usage.
+dir=$tmp/usage_message
+project "$dir" ""
+mkdir "$dir/fleet"
+echo 'add_subdirectory(fleet)' >"$dir/folders.cmake"
+echo 'add_avx2check_test(NAME fleet.usage)' >"$dir/fleet/CMakeLists.txt"
+if configure "$dir"; then
+  fail_later "add_avx2check_test(NAME fleet.usage), with no COMMAND, configures"
+elif ! tr -s ' \n' '  ' <"$dir.log" | grep -q 'usage at the top of tests/lib/cmake/add_test.cmake'; then
+  fail_later "add_avx2check_test's error on a call it does not take does not point at its usage:"
+  cat "$dir.log" >&2
+else
+  echo "a call add_avx2check_test does not take points at the usage in add_test.cmake"
+fi
+# A second copy of the usage: an optional keyword written in brackets, as a
+# usage line writes it, anywhere but the header's comment lines.
+optional=$(grep -vx -e NAME -e COMMAND -e GTEST "$tmp/parsed" | paste -sd '|' -)
+copy="\[($optional)[] ]"
+sources=$tests/..
+{
+  grep -rnE --exclude=add_test.cmake "$copy" "$sources/README.md" "$sources/doc" "$sources/tests" "$sources/cmake" \
+    "$sources/CMakeLists.txt"
+  grep -nE "$copy" "$add_test" | grep -v '^[0-9]*:#' | sed 's/^/add_test.cmake:/'
+} >"$tmp/copies"
+if [ -s "$tmp/copies" ]; then
+  fail_later "add_avx2check_test's usage is written again outside the header of $add_test; point there instead:"
+  cat "$tmp/copies" >&2
+else
+  echo "add_avx2check_test's usage is written in add_test.cmake's header alone"
 fi
 exit $status

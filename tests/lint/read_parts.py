@@ -124,6 +124,14 @@ READS = [
      's/^set(avx2check_commit "[0-9a-f]*")$/', [LIB_COMMON]),
     ("cmake/release/time.cmake", 'set(avx2check_commit "$Format:%H$")', "tests/package/archive.sh",
      's/^set(avx2check_commit "', ["package.archive"]),
+    # add_avx2check_test's usage, written once, against what the function takes
+    ("tests/lib/cmake/add_test.cmake", "#   add_avx2check_test(NAME folder.name COMMAND", "tests/harness/registration.sh",
+     "'/^#   add_avx2check_test(/,/^#$/p'", ["harness.registration"]),
+    ("tests/lib/cmake/add_test.cmake", "cmake_parse_arguments(PARSE_ARGV 0 arg", "tests/harness/registration.sh",
+     "'/cmake_parse_arguments(PARSE_ARGV/,/\")$/p'", ["harness.registration"]),
+    ("tests/lib/cmake/add_test.cmake", "see its usage at the top of tests/lib/cmake/add_test.cmake",
+     "tests/harness/registration.sh", "'usage at the top of tests/lib/cmake/add_test.cmake'",
+     ["harness.registration"]),
 ]
 WHOLE_FILE_LINES = 10
 READERS = r"[A-Za-z0-9_./-]+(?:(?:, | and )[A-Za-z0-9_./-]+)*"

@@ -17,6 +17,10 @@
 # with an empty path) and reads of what it returned. A static build (no
 # program interpreter) is let through nothing else.
 #
+# The Windows build is not traced: under Wine, Wine itself reads its prefix
+# and DLLs at every start. compile.c_library_calls (c_library_calls.sh)
+# shows the rest in the objects, on every toolchain.
+#
 #   no_files_read.sh READELF EXE
 # Exits 77 when strace is missing.
 set -u

@@ -2,7 +2,10 @@
 # Runs the built avx2check with a standard output that cannot take the line,
 # in every way we know a write can fail, and checks that the tool still exits
 # 0 without a word on standard error. Each row is one way; rows marked posix
-# use signals or descriptors that only a Linux build meets.
+# use signals or descriptors that only a Linux build meets. Two of those ways
+# end a process by default instead of failing its write, SIGPIPE (a reader
+# gone) and SIGXFSZ (the file size limit), so the tool ignores both; every
+# row runs it with them at their default actions, as a shell leaves them.
 #
 #   write_failures.sh TOOL [RUNNER...]
 #

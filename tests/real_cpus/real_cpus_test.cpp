@@ -1,6 +1,7 @@
 // The readiness decision on the registers of real processors: the rows of
-// real_processors.hpp, each with the verdict its maker documents and the
-// list of what it lacks.
+// real_processors.hpp, each with the verdict its maker documents, the list
+// of what it lacks, how many of the five leaves the decision asks and
+// whether XGETBV runs.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -2,7 +2,10 @@
 # Runs a launcher recipe from examples/ (launch.sh, launch.py or launch.cmd)
 # as its users run it, beside the built tool and beside stand-ins for it, and
 # checks which build of myapp it starts, with what arguments, and that the
-# exit status comes back.
+# exit status comes back. The stand-ins are a table of tools that answer
+# false or misbehave (below), a missing tool among them; the recipe lies in
+# a folder whose name has a space and runs from another, and on Linux it is
+# also started through a symlink.
 #
 #   launchers.sh RECIPE TOOL [STAND_IN] [-- RUNNER...]
 #
