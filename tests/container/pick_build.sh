@@ -3,8 +3,9 @@
 # Debian's busybox-static, the tool, examples/launch.sh and two stand-in
 # builds that print their names and arguments, and run: with the tool it
 # must start the build the tool's answer names; with each stand-in for the
-# tool, put over it in the container, the row's build. Every run is as a
-# user other than root, on a read-only root, with no capability.
+# tool (a behaviour of lib/sh/stand_in.sh's catalogue), put over it in the
+# container, the row's build. Every run is as a user other than root, on a
+# read-only root, with no capability.
 #
 #   pick_build.sh CONTAINER_DIR LAUNCHER TOOL
 #
@@ -34,36 +35,29 @@ for build in myapp-x86-64-v3 myapp-x86-64; do
 done
 quiet buildah_here build --tag localhost/myapp:test "$context"
 
-# The stand-ins for the tool, each run by the image's shell and put over it.
-# What one writes (../lib/sh/stand_in.sh's stand_in_output): T the true line,
-# F the false line, E a line end, O a CR LF; "-" is nothing at all, and
-# status not_a_program a file that is not executable.
+# The stand-ins for the tool, each run by the image's shell and put over it,
+# each a behaviour of lib/sh/stand_in.sh's catalogue ("itself" is the tool).
 rows='
-# case            writes          status         picks
-  the_built_tool  (itself)        0              by_the_tool
-  true_line       TE              0              myapp-x86-64-v3
-  false_line      FE              0              myapp-x86-64
-  nothing         -               0              myapp-x86-64
-  fails           -               1              myapp-x86-64
-  junk            junkE           0              myapp-x86-64
-  true_exit_3     TE              3              myapp-x86-64
-  true_twice      TETE            0              myapp-x86-64
-  true_crlf       TO              0              myapp-x86-64
-  not_a_program   TE              not_a_program  myapp-x86-64
+# stand-in        picks
+  itself          by_the_tool
+  true_line       myapp-x86-64-v3
+  false_line      myapp-x86-64
+  nothing         myapp-x86-64
+  fails           myapp-x86-64
+  junk            myapp-x86-64
+  true_exit_3     myapp-x86-64
+  true_twice      myapp-x86-64
+  other_line_end  myapp-x86-64
+  not_a_program   myapp-x86-64
 '
 tools=$tmp/tools
 mkdir "$tools" || fail "cannot make $tools"
 if [ "$verdict" = true ]; then by_the_tool=myapp-x86-64-v3; else by_the_tool=myapp-x86-64; fi
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
-while read -r name writes exits build; do
+while read -r name build; do
   over=''
-  if [ "$writes" != '(itself)' ]; then
-    {
-      echo '#!/bin/sh'
-      echo "printf '$(stand_in_output "$writes")'"
-      [ "$exits" = not_a_program ] || echo "exit $exits"
-    } >"$tools/$name" || fail "cannot write $tools/$name"
-    [ "$exits" = not_a_program ] || chmod 0755 "$tools/$name"
+  if [ "$name" != itself ]; then
+    stand_in "$tools/$name" "$name"
     over="--volume $tools/$name:/opt/myapp/avx2check:ro"
   fi
   [ "$build" = by_the_tool ] && build=$by_the_tool

@@ -10,10 +10,11 @@
 # with the recipe's own options; the recipe must leave nothing behind. Then
 # each test alone, in a testbed of its own
 # unpacked afresh (a chroot cannot be reverted: what the tool test installs,
-# consumer would find), and the tool test on stand-ins for a broken tool,
-# on each of which it must fail. Nothing is installed on this machine: each
-# chroot is unpacked into a temporary folder, and /proc, /dev and /sys are
-# mounted in it in a mount namespace of its own, gone when autopkgtest ends.
+# consumer would find), and the tool test on stand-ins for a broken tool
+# (behaviours of lib/sh/stand_in.sh's catalogue), on each of which it must
+# fail. Nothing is installed on this machine: each chroot is unpacked into a
+# temporary folder, and /proc, /dev and /sys are mounted in it in a mount
+# namespace of its own, gone when autopkgtest ends.
 #
 # The chroot's tarball is made once and kept in CACHE (the testbed
 # cache, AVX2CHECK_TESTBED_CACHE) under a name that follows the packages it is made with, so that a
@@ -35,6 +36,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$here/../lib/sh/stand_in.sh"
 need_debian_tools autopkgtest mmdebstrap apt-get unshare flock
 [ "$(id -u)" = 0 ] || skip "the chroot testbed is made and entered as root"
 
@@ -172,18 +175,14 @@ testbed_run() {
 stand_ins=$tmp/stand-ins
 cp "$src/debian/tests/control" "$tmp/control" || fail "cannot copy debian/tests/control"
 broken=
-while read -r name lines; do
-  mkdir -p "$stand_ins/$name" && printf '#!/bin/sh\n%s\n' "$lines" >"$stand_ins/$name/avx2check" &&
-    chmod 0755 "$stand_ins/$name/avx2check" || fail "cannot make the stand-in $name"
+for name in true_exit_3 noise_on_stderr yes_for_true; do
+  mkdir -p "$stand_ins/$name" || fail "cannot make $stand_ins/$name"
+  stand_in "$stand_ins/$name/avx2check" "$name"
   # shellcheck disable=SC2016 # PATH is the testbed's
   printf '\nTest-Command: PATH=/opt/stand-ins/%s:$PATH sh debian/tests/tool\nFeatures: test-name=%s\nDepends: avx2check\n' \
     "$name" "$name" >>"$tmp/control"
   broken="$broken $name"
-done <<'EOF_STAND_INS'
-exit_status_3 echo '{"avx2_compatible":true}'; exit 3
-standard_error echo '{"avx2_compatible":true}'; echo note >&2
-junk echo '{"avx2_compatible":yes}'
-EOF_STAND_INS
+done
 
 # Each test of debian/tests/control alone, with what it depends on and
 # nothing more: consumer has libavx2check-dev and what that depends on.

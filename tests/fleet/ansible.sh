@@ -2,15 +2,17 @@
 # Runs examples/ansible/playbook.yml, as its users run it, on a fleet
 # simulated on this machine: each host is an inventory entry on the local
 # connection with its own folder of local facts and its own myapp_dest, and
-# its own processor, played by qemu-user. Its avx2check_tool is a stand-in
-# that runs the built tool under qemu-x86_64 -cpu MODEL (the playbook copies
-# it to the host unchanged, as it would the tool), the built tool itself, or a
-# broken tool; its avx2check_explain_tool the built avx2check-explain under
-# the same qemu-x86_64 -cpu MODEL (or, for one host, a path with nothing
-# there). One host is left to the playbook's defaults, with no folder of
-# facts or myapp_dest of its own: it is this machine's /etc/ansible/facts.d
-# and /usr/local/bin/myapp, in a private root (lib/sh/private_root.sh) where
-# every play runs, so that this machine's own are never touched. Checks, host
+# its own processor, played by qemu-user. Its avx2check_tool is a wrapper
+# that runs the built tool under qemu-x86_64 -cpu MODEL (lib/sh/qemu_model.sh;
+# the playbook copies it to the host unchanged, as it would the tool), the
+# built tool itself, or a stand-in for a broken tool (a behaviour of
+# lib/sh/stand_in.sh's catalogue); its avx2check_explain_tool the built
+# avx2check-explain under the same qemu-x86_64 -cpu MODEL (or, for one host,
+# a path with nothing there). One host is left to the playbook's defaults,
+# with no folder of facts or myapp_dest of its own: it is this machine's
+# /etc/ansible/facts.d and /usr/local/bin/myapp, in a private root
+# (lib/sh/private_root.sh) where every play runs, so that this machine's own
+# are never touched. Checks, host
 # by host, which build landed, byte for byte, and the fact's file, the modes
 # of both and of their folders, and that a user other than root can read the
 # folder of facts and run the fact; then the summary's counts and names
@@ -42,6 +44,10 @@ mode=$1 playbook=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/ansible.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$(dirname "$0")/../lib/sh/qemu_model.sh"
 results=$(dirname "$0")/results.py
 case $mode in
   full | tool) ;;
@@ -51,7 +57,6 @@ esac
 playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "no folder for $playbook"
 
 command -v ansible-playbook >/dev/null || skip "ansible-playbook (Debian's ansible-core) is not installed"
-qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 command -v python3 >/dev/null || skip "python3 is not installed"
 require_private_root
 
@@ -60,20 +65,20 @@ require_private_root
 expected_pick "$tmp/answer" $? "$tmp/err"
 
 # One row a host. "runs": qemu:MODEL is the built tool on that emulated
-# processor, "itself" the built tool on this machine, "nothing" a tool path
-# with no file behind it, and "script" a tool that writes "writes" (T the true
-# line, S {"avx2_compatible":"true"}, - nothing, hang: it hangs) and exits with
-# "exits". "dest": the folder of the host's myapp_dest is "there" (bin/), a
-# "new" one (opt/myapp/bin/, none of it there), or "blocked" by a file where
-# the folder should be, or "default": neither myapp_dest nor
-# avx2check_fact_dir is set, and the private root has no /etc/ansible yet (one
-# such host at most). That host runs the built tool itself, which a user other
-# than root can run where it lands; like this_machine's, its answer is this
-# machine's: it is there for the paths, and the qemu rows carry the answers.
-# "gets": v3 or baseline as the host's answer says; a reason (its words joined
-# by _) is the baseline build, with the host named in the summary as one that
-# could not answer, for that reason; "none" is a host whose build cannot be
-# installed: it fails alone, and the summary names it.
+# processor, "itself" the built tool on this machine, and anything else a
+# stand-in for the tool, that behaviour of lib/sh/stand_in.sh's catalogue
+# ("missing": a tool path with no file behind it). "dest": the folder of the
+# host's myapp_dest is "there" (bin/), a "new" one (opt/myapp/bin/, none of
+# it there), or "blocked" by a file where the folder should be, or
+# "default": neither myapp_dest nor avx2check_fact_dir is set, and the
+# private root has no /etc/ansible yet (one such host at most). That host
+# runs the built tool itself, which a user other than root can run where it
+# lands; like this_machine's, its answer is this machine's: it is there for
+# the paths, and the qemu rows carry the answers. "gets": v3 or baseline as
+# the host's answer says; a reason (its words joined by _) is the baseline
+# build, with the host named in the summary as one that could not answer,
+# for that reason; "none" is a host whose build cannot be installed: it
+# fails alone, and the summary names it.
 # The hanging host's facts have 10 s to gather (avx2check_timeout); every
 # other host has 600 s, so that a busy machine, where a qemu host can take
 # more than 10 s to answer, cannot make a host that answers look like one
@@ -82,28 +87,28 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # reaching the fact and the copy, and expects whatever the tool answers on
 # this machine; the qemu rows, each with a known answer, carry the verdicts.
 rows='
-# host              runs                  writes  exits   dest     gets
-  haswell           qemu:Haswell          -       -       there    v3
-  skylake           qemu:Skylake-Client   -       -       new      v3
-  westmere          qemu:Westmere         -       -       new      baseline
-  nehalem           qemu:Nehalem          -       -       there    baseline
-  haswell_no_avx2   qemu:Haswell,-avx2    -       -       new      baseline
-  haswell_no_xsave  qemu:Haswell,-xsave   -       -       there    baseline
-  this_machine      itself                -       -       new      by_the_tool
-  defaults          itself                -       -       default  by_the_tool
-  missing           nothing               -       -       new      no_tool
-  fails             script                -       1       there    exit_status_1
-  prints_nothing    script                -       0       new      nothing_printed
-  prints_junk       script                junk    0       there    not_a_boolean
-  true_exit_3       script                T       3       new      exit_status_3
-  string_true       script                S       0       there    not_a_boolean
-  hangs             script                hang    0       new      no_answer_within_10_s
-  blocked_dest      itself                -       -       blocked  none
+# host              runs                  dest     gets
+  haswell           qemu:Haswell          there    v3
+  skylake           qemu:Skylake-Client   new      v3
+  westmere          qemu:Westmere         new      baseline
+  nehalem           qemu:Nehalem          there    baseline
+  haswell_no_avx2   qemu:Haswell,-avx2    new      baseline
+  haswell_no_xsave  qemu:Haswell,-xsave   there    baseline
+  this_machine      itself                new      by_the_tool
+  defaults          itself                default  by_the_tool
+  missing           missing               new      no_tool
+  fails             fails                 there    exit_status_1
+  nothing           nothing               new      nothing_printed
+  junk              junk                  there    not_a_boolean
+  true_exit_3       true_exit_3           new      exit_status_3
+  string_true       string_true           there    not_a_boolean
+  hangs             hangs                 new      no_answer_within_10_s
+  blocked_dest      itself                blocked  none
 '
 # A fleet in which every host fails: the summary is printed all the same.
 failing_rows='
-  all_fail_v3       qemu:Haswell          -       -       blocked  none
-  all_fail_no_tool  nothing               -       -       blocked  none
+  all_fail_v3       qemu:Haswell          blocked  none
+  all_fail_no_tool  missing               blocked  none
 '
 
 # The controller's side: the tool, the two builds of myapp (each its own
@@ -143,41 +148,22 @@ fleet() {
   : >"$tmp/$1.lacks"
   : >"$tmp/$1.report"
   : >"$tmp/$1.check_report"
-  while read -r host runs writes exits where gets; do
+  while read -r host runs where gets; do
     host_tool=$controller/tools/$host
     # The host's avx2check-explain, on the host's processor.
     host_explain=$controller/avx2check-explain
     case $runs in
       qemu:*)
-        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check" >"$host_tool"
+        model_wrapper "$host_tool" "${runs#qemu:}" "$controller/avx2check"
         host_explain=$controller/explain/$host
-        printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${runs#qemu:}" "$controller/avx2check-explain" >"$host_explain"
-        chmod 0755 "$host_explain"
+        model_wrapper "$host_explain" "${runs#qemu:}" "$controller/avx2check-explain"
         # One host that answers false has no avx2check-explain to run: it
         # lacks what cannot be told, "unknown".
         [ "$host" = westmere ] && host_explain=$controller/explain/none
         ;;
       itself) host_tool=$controller/avx2check ;;
-      nothing) ;;
-      script)
-        case $writes in
-          -) line= ;;
-          T) line='{"avx2_compatible":true}' ;;
-          S) line='{"avx2_compatible":"true"}' ;;
-          *) line=$writes ;;
-        esac
-        {
-          echo '#!/bin/sh'
-          if [ "$writes" = hang ]; then
-            echo "echo \$\$ >>'$tmp/hanging'"
-            echo 'exec sleep 120'
-          fi
-          [ -n "$line" ] && echo "echo '$line'"
-          echo "exit $exits"
-        } >"$host_tool"
-        ;;
+      *) stand_in "$host_tool" "$runs" ;;
     esac
-    [ -f "$host_tool" ] && chmod 0755 "$host_tool"
     mkdir -p "$hosts/$host" || fail "cannot make $hosts/$host"
     root=- facts_base=$hosts/$host facts=$hosts/$host/facts.d dest_base=$hosts/$host
     case $where in
@@ -196,7 +182,7 @@ fleet() {
         ;;
     esac
     timeout=600
-    [ "$writes" = hang ] && timeout=10
+    [ "$runs" = hangs ] && timeout=10
     if [ "$where" = default ]; then
       printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$host_tool" "$host_explain" \
         "$timeout" >>"$tmp/$1.ini"

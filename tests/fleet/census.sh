@@ -5,14 +5,16 @@
 # scraped after each run, and the feature file for
 # Node Feature Discovery is checked byte for byte: the label's full name
 # under an expiry time three days after the run. Each row runs the census
-# first with a stand-in that says true (the built tool under qemu-x86_64
-# -cpu Haswell) and then with the row's own, so that a failed run must also
-# take away the earlier answer; each run must replace the files (the old
-# file, kept here under a second name, is left as it was) and leave no
-# temporary file behind; a link to another file put at the temporary name
-# is never written through. Then the README's census line runs as written,
-# in a private root (lib/sh/private_root.sh), and the census's systemd units
-# are verified and systemctl --root enables the timer under timers.target.
+# first with a tool that says true (the built tool under qemu-x86_64 -cpu
+# Haswell, lib/sh/qemu_model.sh) and then with the row's own (the built
+# tool, emulated or not, or a stand-in of lib/sh/stand_in.sh's catalogue),
+# so that a failed run must also take away the earlier answer; each run
+# must replace the files (the old file, kept here under a second name, is
+# left as it was) and leave no temporary file behind; a link to another
+# file put at the temporary name is never written through. Then the
+# README's census line runs as written, in a private root
+# (lib/sh/private_root.sh), and the census's systemd units are verified and
+# systemctl --root enables the timer under timers.target.
 #
 #   census.sh CENSUS_DIR README TOOL EXPLAIN
 #
@@ -33,12 +35,15 @@ census_dir=$1 readme=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$(dirname "$0")/../lib/sh/qemu_model.sh"
 census=$census_dir/avx2check-census
 
 exporter=$(command -v prometheus-node-exporter) ||
   skip "prometheus-node-exporter (Debian's prometheus-node-exporter) is not installed"
 command -v systemd-analyze >/dev/null || skip "systemd-analyze (Debian's systemd) is not installed"
-qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 command -v python3 >/dev/null || skip "python3 is not installed"
 require_private_root
 line=$(readme_line "$readme" "Across many machines" '^\./avx2check-census ') || exit 1
@@ -46,25 +51,21 @@ line=$(readme_line "$readme" "Across many machines" '^\./avx2check-census ') || 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
 
-# The stand-ins, each a tool for --tool.
+# The tools for --tool (and --explain), in $tools: the built tool (and
+# avx2check-explain) itself, each on an emulated processor, and each
+# stand-in a row names, made as it is first named.
 tools=$tmp/tools
 mkdir "$tools" || fail "cannot make $tools"
 cp "$tool" "$tools/itself" || fail "cannot copy $tool"
-stand_in() {  # stand_in NAME LINES...: a tool that runs the shell lines
-  name=$1
-  shift
-  printf '#!/bin/sh\n' >"$tools/$name"
-  printf '%s\n' "$@" >>"$tools/$name"
-  chmod 0755 "$tools/$name"
+model_wrapper "$tools/haswell" Haswell "$tools/itself"
+model_wrapper "$tools/nehalem" Nehalem "$tools/itself"
+needs() {  # needs NAME...: each $tools/NAME, a stand-in that behaves as NAME unless it is there
+  for _name do
+    [ -f "$tools/$_name" ] || stand_in "$tools/$_name" "$_name"
+  done
 }
-stand_in haswell "exec '$qemu' -cpu Haswell '$tools/itself'"
-stand_in nehalem "exec '$qemu' -cpu Nehalem '$tools/itself'"
-stand_in fails 'echo "avx2check: cannot run" >&2' 'exit 1'
-stand_in true_exit_3 "echo '{\"avx2_compatible\":true}'" 'exit 3'
-stand_in junk 'echo junk'
-stand_in true_twice "echo '{\"avx2_compatible\":true}'" "echo '{\"avx2_compatible\":true}'"
 
-# One row a run. "tool": a stand-in above, or "missing" (no file there).
+# One row a run. "tool": a tool above, or a behaviour of the catalogue.
 # "metrics": what node_exporter serves of the census, up and compatible ("-":
 # no avx2check_compatible). "feature": the label's value in the feature file
 # ("-": no file); "by_the_tool" is what the built tool says on this machine.
@@ -139,6 +140,7 @@ feature_problem() {
 
 run_census() {  # run_census TOOL: the census with that tool, on the two folders; its times in $started, $ended
   started=$(date -u +%s)
+  needs "$1"
   "$census" --tool "$tools/$1" --textfile-dir "$textfiles" --feature-dir "$features" 2>"$tmp/census.err"
   census_status=$?
   ended=$(date -u +%s)
@@ -193,16 +195,9 @@ done <"$tmp/rows"
 # the census beyond avx2check_up ("-": none; each line's " 1" written
 # "_1"), compared in sorted order.
 cp "$explain" "$tools/explain_itself" || fail "cannot copy $explain"
-stand_in no_avx2 "exec '$qemu' -cpu Haswell,-avx2 '$tools/itself'"
-stand_in explain_no_avx2 "exec '$qemu' -cpu Haswell,-avx2 '$tools/explain_itself'"
-stand_in explain_nehalem "exec '$qemu' -cpu Nehalem '$tools/explain_itself'"
-stand_in says_false "echo '{\"avx2_compatible\":false}'"
-stand_in explain_escapes "printf '%s\n' '{\"avx2_compatible\":false,\"missing\":[\"XCR0.AVX\"],\"hypervisor\":\"a\\\"b\\\\c\\u0001\"}'"
-stand_in explain_disagrees "echo '{\"avx2_compatible\":true,\"missing\":[],\"hypervisor\":null}'"
-stand_in explain_unknown_name "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX512F\"],\"hypervisor\":null}'"
-stand_in explain_two_lines "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'" \
-  "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'"
-stand_in explain_fails "echo '{\"avx2_compatible\":false,\"missing\":[\"AVX2\"],\"hypervisor\":null}'" 'exit 1'
+model_wrapper "$tools/no_avx2" Haswell,-avx2 "$tools/itself"
+model_wrapper "$tools/explain_no_avx2" Haswell,-avx2 "$tools/explain_itself"
+model_wrapper "$tools/explain_nehalem" Nehalem "$tools/explain_itself"
 tcg='avx2check_hypervisor_info{signature="TCGTCGTCGTCG"} 1'
 while IFS='|' read -r row_tool explaining lines; do
   set -f
@@ -219,6 +214,7 @@ while IFS='|' read -r row_tool explaining lines; do
       esac
     done
   } | LC_ALL=C sort >"$tmp/expected"
+  needs "$row_tool" "$explaining"
   "$census" --tool "$tools/$row_tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir "$features" \
     2>"$tmp/census.err" || fail_later "$row_tool, $explaining: the census exited with $?: $(cat "$tmp/census.err")"
   scrape
@@ -235,12 +231,12 @@ done <<ROWS
 no_avx2|explain_no_avx2|avx2check_missing{requirement="AVX2"}_1 tcg
 nehalem|explain_nehalem|avx2check_missing{requirement="AVX"}_1 avx2check_missing{requirement="AVX2"}_1 avx2check_missing{requirement="BMI1"}_1 avx2check_missing{requirement="BMI2"}_1 avx2check_missing{requirement="F16C"}_1 avx2check_missing{requirement="FMA"}_1 avx2check_missing{requirement="LZCNT"}_1 avx2check_missing{requirement="MOVBE"}_1 avx2check_missing{requirement="XSAVE"}_1 avx2check_missing{requirement="OSXSAVE"}_1 avx2check_missing{requirement="XCR0.SSE"}_1 avx2check_missing{requirement="XCR0.AVX"}_1 tcg
 haswell|explain_no_avx2|-
-says_false|explain_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_hypervisor_info{signature="a\"b\\\\c\\\\u0001"}_1
-says_false|explain_disagrees|-
-says_false|explain_unknown_name|-
-says_false|explain_two_lines|-
-says_false|explain_fails|-
-says_false|missing|-
+false_line|explain_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_hypervisor_info{signature="a\"b\\\\c\\\\u0001"}_1
+false_line|explain_disagrees|-
+false_line|explain_unknown_name|-
+false_line|explain_two_lines|-
+false_line|explain_fails|-
+false_line|missing|-
 ROWS
 
 # An empty folder skips its output.

@@ -3,9 +3,10 @@
 # under "Across many machines", taken from README.md and run as written, on a
 # host with no folder of facts, must print the fact, and Facter must read it
 # as the boolean fact avx2_compatible (not the string "true" or "false"). Run
-# with the tool on this machine, and with a stand-in that runs it under
-# qemu-user on an emulated processor of each answer. The README's removal
-# line, after its line, must leave no fact and no /etc/facter.
+# with the tool on this machine, and with a wrapper that runs it under
+# qemu-user (lib/sh/qemu_model.sh) on an emulated processor of each answer.
+# The README's removal line, after its line, must leave no fact and no
+# /etc/facter.
 #
 # The line installs into /etc/facter: it runs in a private root
 # (lib/sh/private_root.sh) with no /etc/facter, so that this machine's own is
@@ -24,9 +25,10 @@ readme=$1 tool=$2
 
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$(dirname "$0")/../lib/sh/qemu_model.sh"
 
 command -v facter >/dev/null || skip "facter (Debian's facter) is not installed"
-qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 require_private_root
 
 line=$(readme_line "$readme" "Across many machines" '^install .*facter avx2_compatible') || exit 1
@@ -48,16 +50,15 @@ rows='
 '
 printf '%s\n' "$rows" | grep . >"$tmp/rows"
 while read -r processor expected; do
-  # The folder the line runs in: the tool (or its stand-in) as avx2check.
+  # The folder the line runs in: the tool (or its wrapper) as avx2check.
   row=$tmp/$processor
   mkdir "$row" || fail "cannot make $row"
   if [ "$processor" = this_machine ]; then
-    cp "$tool" "$row/avx2check"
+    cp "$tool" "$row/avx2check" && chmod 0755 "$row/avx2check" || fail "cannot copy $tool"
     expected=$verdict
   else
-    printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "$processor" "$tmp/tool" >"$row/avx2check"
+    model_wrapper "$row/avx2check" "$processor" "$tmp/tool"
   fi
-  chmod 0755 "$row/avx2check"
   in_private_root "$row" 'rm -rf /etc/facter' "$line" 'facter --json avx2_compatible 2>>err' >"$row/json"
   printf '{\n  "avx2_compatible": %s\n}\n' "$expected" >"$tmp/expected"
   if [ ! -f "$row/status" ]; then

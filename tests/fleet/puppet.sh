@@ -4,12 +4,13 @@
 # (--modulepath), its own Puppet folders (--confdir, --vardir, --codedir and
 # the rest), its own myapp dest, in a folder that is not there yet, and its
 # own stand-in for the tool dropped into the copy's myapp/facts.d/avx2check:
-# the built tool, the built tool under qemu-x86_64 -cpu MODEL, or a broken
-# tool. Checks for each host that --noop on the fresh host writes nothing,
-# that the first run installs the build the fact says, byte for byte, with
-# its folders, and copies no fact into Puppet's own folder of external facts
-# (puppet apply reads the module's facts.d where it is), and that a second
-# run changes nothing. The hosts run side by side, each under umask 077, as
+# the built tool, the built tool under qemu-x86_64 -cpu MODEL
+# (lib/sh/qemu_model.sh), or a broken tool (a behaviour of
+# lib/sh/stand_in.sh's catalogue). Checks for each host that --noop on the
+# fresh host writes nothing, that the first run installs the build the fact
+# says, byte for byte, with its folders, and copies no fact into Puppet's own
+# folder of external facts (puppet apply reads the module's facts.d where it
+# is), and that a second run changes nothing. The hosts run side by side, each under umask 077, as
 # an agent's may be. Then the README's Puppet
 # line, as written, in a private root (lib/sh/private_root.sh): the build the
 # tool picks must land in /usr/local/bin/myapp there, and nothing of the tool
@@ -32,13 +33,16 @@ mode=$1 modules=$2 readme=$3 tool=$4
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
+. "$(dirname "$0")/../lib/sh/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
+. "$(dirname "$0")/../lib/sh/qemu_model.sh"
 
 case $mode in
   full | tool) ;;
   *) fail "MODE is full or tool, not $mode" ;;
 esac
 command -v puppet >/dev/null || skip "puppet (Debian's puppet) is not installed"
-qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 require_private_root
 line=$(readme_line "$readme" "Across many machines" '^install .*puppet apply') || exit 1
 
@@ -50,11 +54,10 @@ printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$tmp/builds/myapp-x86-
 printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$tmp/builds/myapp-x86-64"
 
 # One row a host. "fact": what the copy's facts.d/avx2check is: "itself" the
-# built tool, qemu:MODEL the built tool on that emulated processor, "fails" a
-# tool that writes to stderr and exits 1, "junk" one that prints junk,
-# "empty" one that prints nothing, "string_true" one that prints
-# {"avx2_compatible":"true"}. "builds": the module's own files/ (the
-# default), or a folder on the host given as builds. "gets": the build.
+# built tool, qemu:MODEL the built tool on that emulated processor, and
+# anything else a stand-in, that behaviour of lib/sh/stand_in.sh's
+# catalogue. "builds": the module's own files/ (the default), or a folder on
+# the host given as builds. "gets": the build.
 rows='
 # host          fact           builds   gets
   this_machine  itself         module   by_the_tool
@@ -62,7 +65,7 @@ rows='
   nehalem       qemu:Nehalem   module   baseline
   fails         fails          folder   baseline
   junk          junk           module   baseline
-  empty         empty          folder   baseline
+  nothing       nothing        folder   baseline
   string_true   string_true    module   baseline
 '
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
@@ -106,14 +109,10 @@ host() {
   facts=$row/modules/myapp/facts.d
   mkdir -p "$facts"
   case $2 in
-    itself) cp "$tool" "$facts/avx2check" ;;
-    qemu:*) printf "#!/bin/sh\nexec '%s' -cpu '%s' '%s'\n" "$qemu" "${2#qemu:}" "$tmp/tool" >"$facts/avx2check" ;;
-    fails) printf '#!/bin/sh\necho "avx2check: cannot run" >&2\nexit 1\n' >"$facts/avx2check" ;;
-    junk) printf '#!/bin/sh\necho junk\n' >"$facts/avx2check" ;;
-    empty) printf '#!/bin/sh\nexit 0\n' >"$facts/avx2check" ;;
-    string_true) printf '#!/bin/sh\necho '\''{"avx2_compatible":"true"}'\''\n' >"$facts/avx2check" ;;
+    itself) cp "$tool" "$facts/avx2check" && chmod 0755 "$facts/avx2check" ;;
+    qemu:*) model_wrapper "$facts/avx2check" "${2#qemu:}" "$tmp/tool" ;;
+    *) stand_in "$facts/avx2check" "$2" ;;
   esac
-  chmod 0755 "$facts/avx2check"
   dest=$row/host/opt/myapp/bin/myapp
   manifest="class { 'myapp': dest => '$dest' }"
   if [ "$3" = module ]; then

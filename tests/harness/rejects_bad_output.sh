@@ -1,9 +1,9 @@
 #!/bin/sh
 # Shows that the program tests fail when the tool misbehaves. Each row is a
-# stand-in for the tool: a small script that prints what the row says. The
-# program tests are added for every stand-in, as the suite adds them for the
-# tool (tests/lib/cmake/program_tests.cmake), in a scratch project, and run with CTest;
-# each must give the row's result.
+# stand-in for the tool, one behaviour of the catalogue (lib/sh/stand_in.sh).
+# The program tests are added for every stand-in, as the suite adds them for
+# the tool (tests/lib/cmake/program_tests.cmake), in a scratch project, and
+# run with CTest; each must give the row's result.
 #
 #   rejects_bad_output.sh TESTS_DIR GENERATOR
 #
@@ -23,33 +23,30 @@ dir="$tmp/stand ins"
 mkdir "$dir"
 printf '#!/bin/sh\nexec sh "$@"\n' >"$dir/run it.sh"
 
-# Output columns are printf formats (stand_in_output) in which T and F stand
-# for the true and false lines, "-" for nothing at all and "=" for "as
-# without arguments". A
-# stand-in with "yes" under "reads stdin" reads some of its standard input.
+# A stand-in's name is its behaviour; one named .exe plays the Windows build.
 # Result columns: pass, fail, or "-" where the answer depends on this
 # machine (agrees_with_loader compares a well-formed verdict with it).
 rows='
-# stand-in                   stdout                          with arguments  stderr    status  reads stdin  output  arguments  redirect  stdin  agrees_with_loader
-  right                      T\n                             =               -         0       no           pass    pass       pass      pass   -
-  right_false                F\n                             =               -         0       no           pass    pass       pass      pass   -
-  right.exe                  T\r\n                           =               -         0       no           pass    pass       pass      pass   -
-  junk_after_the_line        T\r\njunk\n                     =               -         0       no           fail    fail       fail      fail   fail
-  no_line_end                T                               =               -         0       no           fail    fail       fail      fail   fail
-  a_second_line              T\nT\n                          =               -         0       no           fail    fail       fail      fail   fail
-  cr_lf_on_linux             T\r\n                           =               -         0       no           fail    fail       fail      fail   fail
-  lf_on_windows.exe          T\n                             =               -         0       no           fail    fail       fail      fail   fail
-  nothing                    -                               =               -         0       no           fail    fail       fail      fail   fail
-  bare_word                  true\n                          =               -         0       no           fail    fail       fail      fail   fail
-  json_with_a_space          {"avx2_compatible":\040true}\n  =               -         0       no           fail    fail       fail      fail   fail
-  noise_on_stderr            T\n                             =               note\n    0       no           fail    fail       fail      fail   fail
-  noise_on_stderr.exe        T\r\n                           =               note\r\n  0       no           fail    fail       fail      fail   fail
-  exit_status_1              T\n                             =               -         1       no           fail    fail       fail      fail   fail
-  exit_status_3.exe          T\r\n                           =               -         3       no           fail    fail       fail      fail   fail
-  verdict_follows_arguments  T\n                             F\n             -         0       no           pass    fail       pass      pass   -
-  junk_with_arguments        F\n                             F\njunk\n       -         0       no           pass    fail       pass      pass   -
-  reads_stdin                T\n                             =               -         0       yes          pass    pass       pass      fail   -
-  reads_stdin.exe            T\r\n                           =               -         0       yes          pass    pass       pass      fail   -
+# stand-in                       output  arguments  redirect  stdin  agrees_with_loader
+  true_line                      pass    pass       pass      pass   -
+  false_line                     pass    pass       pass      pass   -
+  true_line.exe                  pass    pass       pass      pass   -
+  true_then_junk                 fail    fail       fail      fail   fail
+  no_line_end                    fail    fail       fail      fail   fail
+  true_twice                     fail    fail       fail      fail   fail
+  other_line_end                 fail    fail       fail      fail   fail
+  other_line_end.exe             fail    fail       fail      fail   fail
+  nothing                        fail    fail       fail      fail   fail
+  bare_word                      fail    fail       fail      fail   fail
+  json_with_a_space              fail    fail       fail      fail   fail
+  noise_on_stderr                fail    fail       fail      fail   fail
+  noise_on_stderr.exe            fail    fail       fail      fail   fail
+  true_exit_1                    fail    fail       fail      fail   fail
+  true_exit_3.exe                fail    fail       fail      fail   fail
+  verdict_follows_arguments      pass    fail       pass      pass   -
+  junk_with_arguments            pass    fail       pass      pass   -
+  reads_stdin                    pass    pass       pass      fail   -
+  reads_stdin.exe                pass    pass       pass      fail   -
 '
 
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
@@ -62,20 +59,8 @@ mkdir "$project"
   echo "include(\"$tests/lib/cmake/program_tests.cmake\")"
 } >"$project/CMakeLists.txt"
 : >"$tmp/expected"
-while read -r name plain with_args err status reads output arguments redirect stdin loader; do
-  [ "$with_args" = = ] && with_args=$plain
-  case $reads in
-    yes) read_stdin='head -c 100 >/dev/null' ;;
-    *) read_stdin=: ;;
-  esac
-  cat >"$dir/$name" <<EOF
-#!/bin/sh
-$read_stdin
-if [ \$# -eq 0 ]; then printf '$(stand_in_output "$plain")'; else printf '$(stand_in_output "$with_args")'; fi
-printf '$(stand_in_output "$err")' >&2
-exit $status
-EOF
-  chmod +x "$dir/$name"
+while read -r name output arguments redirect stdin loader; do
+  stand_in "$dir/$name" "${name%.exe}"
   case $name in
     *.exe) runner="sh \"$dir/run it.sh\"" ;;
     *) runner= ;;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds examples/installer.nsi with makensis around the built tool and around
-# stand-ins for it, runs each installer silently under Wine into a folder of
-# its choosing, and checks which build of myapp it installed.
+# stand-ins for it (a table of lib/sh/stand_in.sh's behaviours), runs each
+# installer silently under Wine into a folder of its choosing, and checks
+# which build of myapp it installed.
 #
 #   installer.sh INSTALLER_NSI TOOL STAND_IN -- RUNNER...
 #
@@ -11,7 +12,7 @@
 set -u
 script=$1
 tool=$2
-stand_in=$3
+windows_stand_in=$3
 shift 3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
@@ -37,43 +38,38 @@ install="$tmp/install folder"
 windows_install=Z:$(printf '%s' "$install" | tr / '\\')
 
 # The two builds: copies of the stand-in, told apart by a line at their end.
-payload() { cat "$stand_in" && echo "build $1"; }
+payload() { cat "$windows_stand_in" && echo "build $1"; }
 
-# What the tool writes (stand_in_output): T the true line, F the false line,
-# E CR LF, O a lone LF, U the true line in capitals, "-" nothing at all.
-# "not_a_program" is text named avx2check.exe, which nsExec cannot start;
-# "missing" no avx2check.exe, which makensis must refuse.
+# Each stand-in for the tool is a behaviour of lib/sh/stand_in.sh's
+# catalogue, as avx2check.exe ("itself" is the built tool): not_a_program
+# is text, which nsExec cannot start; missing no avx2check.exe at all, which
+# makensis must refuse.
 rows='
-# case              writes     status         picks
-  the_built_tool    (itself)   0              by_the_tool
-  true_line         TE         0              v3
-  false_line        FE         0              baseline
-  nothing           -          0              baseline
-  true_then_junk    TEjunkE    0              baseline
-  no_line_end       T          0              baseline
-  lf_line_end       TO         0              baseline
-  upper_case        UE         0              baseline
-  true_then_fails   TE         3              baseline
-  not_a_program     TE         not_a_program  baseline
-  missing           -          missing        no_installer
+# stand-in          picks
+  itself            by_the_tool
+  true_line         v3
+  false_line        baseline
+  nothing           baseline
+  true_then_junk    baseline
+  no_line_end       baseline
+  other_line_end    baseline
+  upper_case        baseline
+  true_exit_3       baseline
+  not_a_program     baseline
+  missing           no_installer
 '
 
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
-while read -r row writes exits picks; do
+while read -r row picks; do
   [ "$picks" = by_the_tool ] && picks=$by_the_tool
   rm -rf "$dir" "$install"
   mkdir "$dir"
   cp "$script" "$dir/"
   payload v3 >"$dir/myapp-x86-64-v3.exe"
   payload baseline >"$dir/myapp-x86-64.exe"
-  case $writes:$exits in
-    '(itself)':*) cp "$tool" "$dir/avx2check.exe" ;;
-    *:missing) ;;
-    *:not_a_program) printf "$(stand_in_output "$writes" '\r\n')" >"$dir/avx2check.exe" ;;
-    *)
-      { cat "$stand_in" && echo "<<avx2check stand-in reply>>$exits" && printf "$(stand_in_output "$writes" '\r\n')"; } \
-        >"$dir/avx2check.exe"
-      ;;
+  case $row in
+    itself) cp "$tool" "$dir/avx2check.exe" ;;
+    *) stand_in "$dir/avx2check.exe" "$row" "$windows_stand_in" ;;
   esac
 
   (cd "$dir" && makensis -V2 "$(basename "$script")") </dev/null >"$tmp/log" 2>&1

@@ -3,9 +3,10 @@
 # as its users run it, beside the built tool and beside stand-ins for it, and
 # checks which build of myapp it starts, with what arguments, and that the
 # exit status comes back. The stand-ins are a table of tools that answer
-# false or misbehave (below), a missing tool among them; the recipe lies in
-# a folder whose name has a space and runs from another, and on Linux it is
-# also started through a symlink.
+# false or misbehave (below; each a behaviour of lib/sh/stand_in.sh), a
+# missing tool among them; the recipe lies in a folder whose name has a
+# space and runs from another, and on Linux it is also started through a
+# symlink.
 #
 #   launchers.sh RECIPE TOOL [STAND_IN] [-- RUNNER...]
 #
@@ -26,11 +27,11 @@ shift 2
 . "$(dirname "$0")/../lib/sh/runner_args.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
 . "$(dirname "$0")/../lib/sh/verdict.sh"
-stand_in=${1:-}
+windows_stand_in=${1:-}
 
 case $recipe in
-  *.cmd) windows=yes exe=.exe eol='\r\n' ;;
-  *) windows=no exe='' eol='\n' ;;
+  *.cmd) windows=yes exe=.exe ;;
+  *) windows=no exe='' ;;
 esac
 name=$(basename "$recipe")
 
@@ -62,28 +63,25 @@ if [ "$windows" = yes ]; then
     >"$elsewhere/caller.cmd"
 fi
 
-# What writes (stand_in_output): T (the true line), F (the false line), E
-# (the line end of this platform), O (the other platform's line end); "-" is
-# nothing at all. Exit status "killed" is a SIGKILL after writing,
-# "not_a_program" a tool that is not a program (a file without the execute
-# bit on Linux, text named .exe on Windows), "missing" no tool at all. Rows
-# for Linux alone say so.
+# Each stand-in for the tool is a behaviour of lib/sh/stand_in.sh's
+# catalogue ("itself" is the built tool); its line ends are this platform's.
+# Rows for Linux alone say so.
 rows='
-# case              writes          status         picks        only_on
-  the_built_tool    (itself)        0              by_the_tool  -
-  true_line         TE              0              v3           -
-  false_line        FE              0              baseline     -
-  nothing           -               0              baseline     -
-  true_then_junk    TEjunkE         0              baseline     -
-  true_then_blank   TEE             0              baseline     -
-  no_line_end       T               0              baseline     -
-  other_line_end    TO              0              baseline     -
-  true_then_fails   TE              3              baseline     -
-  junk_line_first   xOT             0              baseline     -
-  odd_quote         {"avx2_compatible":tru"}E  0  baseline     -
-  true_then_killed  TE              killed         baseline     linux
-  not_a_program     TE              not_a_program  baseline     -
-  missing           -               missing        baseline     -
+# stand-in          picks        only_on
+  itself            by_the_tool  -
+  true_line         v3           -
+  false_line        baseline     -
+  nothing           baseline     -
+  true_then_junk    baseline     -
+  true_then_blank   baseline     -
+  no_line_end       baseline     -
+  other_line_end    baseline     -
+  true_exit_3       baseline     -
+  junk_line_first   baseline     -
+  odd_quote         baseline     -
+  true_then_killed  baseline     linux
+  not_a_program     baseline     -
+  missing           baseline     -
 '
 
 myapp() {  # a shell stand-in for build $1 of myapp, in file $2
@@ -91,34 +89,21 @@ myapp() {  # a shell stand-in for build $1 of myapp, in file $2
   chmod +x "$2"
 }
 
-set_up() {  # the recipe's folder for a row: $1 writes, $2 status
+set_up() {  # the recipe's folder for a row: $1 the stand-in for the tool
   rm -rf "$dir"
   mkdir "$dir"
   cp "$recipe" "$dir/"
   host_tool=$dir/avx2check$exe
   if [ "$windows" = yes ]; then
-    cp "$stand_in" "$dir/myapp-x86-64-v3.exe"
-    cp "$stand_in" "$dir/myapp-x86-64.exe"
+    cp "$windows_stand_in" "$dir/myapp-x86-64-v3.exe"
+    cp "$windows_stand_in" "$dir/myapp-x86-64.exe"
   else
     myapp myapp-x86-64-v3 "$dir/myapp-x86-64-v3"
     myapp myapp-x86-64 "$dir/myapp-x86-64"
   fi
-  case $1:$2 in
-    '(itself)':*) cp "$tool" "$host_tool" ;;
-    *:missing) ;;
-    *:not_a_program) printf "$(stand_in_output "$1" "$eol")" >"$host_tool" ;;
-    *)
-      if [ "$windows" = yes ]; then
-        { cat "$stand_in" && echo "<<avx2check stand-in reply>>$2" && printf "$(stand_in_output "$1" "$eol")"; } >"$host_tool"
-      else
-        {
-          echo '#!/bin/sh'
-          echo "printf '$(stand_in_output "$1" "$eol")'"
-          if [ "$2" = killed ]; then echo 'kill -KILL $$'; else echo "exit $2"; fi
-        } >"$host_tool"
-        chmod +x "$host_tool"
-      fi
-      ;;
+  case $1 in
+    itself) cp "$tool" "$host_tool" ;;
+    *) stand_in "$host_tool" "$1" ${windows_stand_in:+"$windows_stand_in"} ;;
   esac
 }
 
@@ -145,14 +130,14 @@ expect_run() {
 }
 
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
-while read -r row writes exits picks only_on; do
+while read -r row picks only_on; do
   [ "$only_on" = linux ] && [ "$windows" = yes ] && continue
   [ "$picks" = by_the_tool ] && picks=$by_the_tool
   case $picks in
     v3) build=myapp-x86-64-v3 ;;
     *) build=myapp-x86-64 ;;
   esac
-  set_up "$writes" "$exits"
+  set_up "$row"
   if [ "$windows" = yes ]; then
     (cd "$elsewhere" && run cmd /c caller.cmd "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
   else
@@ -164,7 +149,7 @@ done <"$tmp/rows"
 # Reached through a symlink (in a bin/ folder on PATH, say), the recipe
 # still finds the programs beside itself, not beside the link.
 if [ "$windows" = no ]; then
-  set_up TE 0
+  set_up true_line
   mkdir "$elsewhere/bin"
   ln -s "$dir/$name" "$elsewhere/bin/myapp"
   (cd "$elsewhere" && run bin/myapp "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
