@@ -25,7 +25,7 @@ readme=$1 tool=$2
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
 
-command -v facter >/dev/null || skip "facter (Debian's facter) is not installed"
+require_tools facter:facter
 qemu=$(command -v qemu-x86_64) || skip "qemu-x86_64 (Debian's qemu-user) is not installed"
 require_private_root
 
