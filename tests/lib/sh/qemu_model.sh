@@ -15,7 +15,7 @@ on_model() {
   shift
   "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr"
   _status=$?
-  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2
+  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2 || :
   return $_status
 }
 
