@@ -13,10 +13,7 @@ set -u
 src=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v valgrind >/dev/null || skip "valgrind is not installed (Debian: valgrind)"
-[ -x /usr/bin/time ] || skip "GNU time is not installed (Debian: time)"
-command -v musl-gcc >/dev/null || skip "musl-gcc is not installed (Debian: musl-tools, musl-dev)"
-command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"
+require_tools valgrind:valgrind /usr/bin/time:time 'musl-gcc:musl-tools musl-dev' python3:python3
 
 copy=$tmp/sources
 copy_sources "$src" "$copy"

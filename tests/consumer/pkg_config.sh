@@ -19,7 +19,7 @@ shift 3
 . "$(dirname "$0")/../lib/sh/runner_args.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v pkg-config >/dev/null || skip "pkg-config is not installed (Debian: pkgconf)"
+require_tools pkg-config:pkgconf
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
 mkdir -p "$tmp/moved/one/level/deeper"

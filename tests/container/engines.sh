@@ -29,5 +29,5 @@ require_static_busybox() {
   require_tools file:file
   busybox=/bin/busybox
   [ -x "$busybox" ] && file -L "$busybox" | grep -q 'statically linked' ||
-    skip "no static $busybox (Debian: busybox-static)"
+    not_installed "a static $busybox:busybox-static"
 }

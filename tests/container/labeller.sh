@@ -23,7 +23,8 @@ kubernetes_dir=$1 census=$2 tool=$3
 # shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 require_static_busybox
-python=$(python_with yaml) || skip "no python3 with PyYAML (Debian: python3-yaml)"
+require_tools 'python3 with yaml:python3-yaml'
+python=$found_tool
 manifest=$kubernetes_dir/avx2check-census.yaml
 daemonset() {
   "$python" "$(dirname "$0")/daemonset.py" "$@"

@@ -15,8 +15,8 @@ src=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
 checker=$(dirname "$0")/manifests.py
-python=$(python_with kubernetes.client markdown_it yaml) ||
-  skip "no python3 with the Kubernetes API's models, PyYAML and markdown-it (Debian: python3-kubernetes python3-yaml python3-markdown-it)"
+require_tools 'python3 with kubernetes.client markdown_it yaml:python3-kubernetes python3-yaml python3-markdown-it'
+python=$found_tool
 daemonset=$src/examples/kubernetes/avx2check-census.yaml
 deployment=$src/examples/kubernetes/myapp-x86-64-v3.yaml
 

@@ -38,7 +38,7 @@ here=$(dirname "$0")
 . "$here/packages.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
 . "$here/../lib/sh/stand_in.sh"
-need_debian_tools autopkgtest mmdebstrap apt-get unshare flock
+require_tools autopkgtest:autopkgtest mmdebstrap:mmdebstrap apt-get:apt unshare:util-linux flock:util-linux
 [ "$(id -u)" = 0 ] || skip "the chroot testbed is made and entered as root"
 
 # The recipe doc/platforms.md gives, its sh block that runs mmdebstrap, is

@@ -11,7 +11,7 @@ project_version=$2
 . "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$(dirname "$0")/packages.sh"
-need_debian_tools dpkg-parsechangelog
+require_tools dpkg-parsechangelog:dpkg-dev
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version) ||
   fail "dpkg-parsechangelog cannot read $src/debian/changelog"
 upstream=$(upstream_version "$src")

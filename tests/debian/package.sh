@@ -37,7 +37,7 @@ here=$(dirname "$0")
 . "$here/../lib/sh/documented_files.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
-need_debian_tools dpkg-deb lintian
+require_tools dpkg-deb:dpkg-dev lintian:lintian
 
 changes=$(find "$out" -maxdepth 1 -name '*.changes')
 [ -n "$changes" ] || fail "dpkg-buildpackage made no .changes"

@@ -1,8 +1,6 @@
 # shellcheck shell=sh
 # Sourced by the debian tests, after common.sh.
 #
-# need_debian_tools COMMAND...: skips (fails under CI=true) unless each
-# command is here, naming the Debian package that has it.
 # build_packages SOURCES: runs dpkg-buildpackage -us -uc in SOURCES, as a
 # packager does, so that the .changes, the source package and the .deb
 # files land in the folder above it; on failure shows the end of its log.
@@ -20,17 +18,6 @@
 # section "Debian packages", with a line that LINE (an awk regular
 # expression) matches, without its fences: the block a debian test runs as
 # written. Fails when there is none.
-
-need_debian_tools() {
-  for command do
-    case $command in
-      dpkg-buildpackage | dpkg-deb | dpkg-parsechangelog) package=dpkg-dev ;;
-      dh) package=debhelper ;;
-      *) package=$command ;;
-    esac
-    command -v "$command" >/dev/null || skip "$command is not installed (Debian: $package)"
-  done
-}
 
 upstream_version() {
   dpkg-parsechangelog -l "$1/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//'

@@ -19,7 +19,7 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
-need_debian_tools dpkg-buildpackage dpkg-deb dh git
+require_tools dpkg-buildpackage:dpkg-dev dpkg-deb:dpkg-dev dh:debhelper git:git
 
 copy_sources "$src" "$tmp/checkout"
 commit_sources "$tmp/checkout" "$commit_time"

@@ -16,7 +16,7 @@ page=$3
 library=$4
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v groff >/dev/null || skip "groff is not installed (Debian: groff-base)"
+require_tools groff:groff-base
 
 "$printer" >"$tmp/table" || fail "$printer cannot print the table of required features"
 [ -s "$tmp/table" ] || fail "$printer prints no required features"

@@ -1,5 +1,6 @@
 # shellcheck shell=sh
 # Sourced by the document tests after common.sh: $python, a python3 that
 # has markdown_it, with which tests/doc/documents.py reads the documents.
-# shellcheck disable=SC2034 # python: for the scripts that source this
-python=$(python_with markdown_it) || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
+require_tools 'python3 with markdown_it:python3-markdown-it'
+# shellcheck disable=SC2034,SC2154 # python: for the scripts that source this; found_tool: common.sh's
+python=$found_tool

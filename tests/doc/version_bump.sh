@@ -15,8 +15,9 @@ src=$1
 version=$2
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-require_tools git:git dpkg-parsechangelog:dpkg-dev groff:groff-base mandoc:mandoc
-python=$(python_with markdown_it) || skip "no python3 with markdown_it to read the documents (Debian: python3-markdown-it)"
+require_tools git:git dpkg-parsechangelog:dpkg-dev groff:groff-base mandoc:mandoc \
+  'python3 with markdown_it:python3-markdown-it'
+python=$found_tool
 tests='debian.changelog_version doc.man_page consumer.version_rule package.source_archive'
 
 case $version in

@@ -47,7 +47,7 @@ print(d["hypervisor"])
 [ "$hypervisor" = TCGTCGTCGTCG ] || fail_later "hypervisor is $hypervisor, not qemu's TCGTCGTCGTCG"
 
 loader=/lib64/ld-linux-x86-64.so.2
-[ -x "$loader" ] || skip "no glibc loader at $loader to read the emulated processor (Debian: libc6)"
+require_tools "$loader:libc6"
 on_model "$model" "$loader" --list-diagnostics >"$tmp/diagnostics" 2>/dev/null
 python3 "$(dirname "$0")/loader_missing.py" "$tmp/diagnostics" >"$tmp/loader" ||
   fail "the loader gave no CPUID words on $model"

@@ -56,8 +56,7 @@ esac
 # Ansible runs in the scratch folder: the playbook by its full path.
 playbook=$(cd "$(dirname "$playbook")" && pwd)/$(basename "$playbook") || fail "no folder for $playbook"
 
-command -v ansible-playbook >/dev/null || skip "ansible-playbook (Debian's ansible-core) is not installed"
-command -v python3 >/dev/null || skip "python3 is not installed"
+require_tools ansible-playbook:ansible-core python3:python3
 require_private_root
 
 # The build this machine's own host must get: the one the tool picks here.

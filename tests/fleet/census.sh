@@ -41,10 +41,8 @@ census_dir=$1 readme=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
 census=$census_dir/avx2check-census
 
-exporter=$(command -v prometheus-node-exporter) ||
-  skip "prometheus-node-exporter (Debian's prometheus-node-exporter) is not installed"
-command -v systemd-analyze >/dev/null || skip "systemd-analyze (Debian's systemd) is not installed"
-command -v python3 >/dev/null || skip "python3 is not installed"
+require_tools systemd-analyze:systemd python3:python3 prometheus-node-exporter:prometheus-node-exporter
+exporter=$found_tool
 require_private_root
 line=$(readme_line "$readme" "Across many machines" '^\./avx2check-census ') || exit 1
 

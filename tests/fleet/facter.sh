@@ -28,7 +28,7 @@ readme=$1 tool=$2
 # shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
 
-command -v facter >/dev/null || skip "facter (Debian's facter) is not installed"
+require_tools facter:facter
 require_private_root
 
 line=$(readme_line "$readme" "Across many machines" '^install .*facter avx2_compatible') || exit 1

@@ -42,7 +42,7 @@ case $mode in
   full | tool) ;;
   *) fail "MODE is full or tool, not $mode" ;;
 esac
-command -v puppet >/dev/null || skip "puppet (Debian's puppet) is not installed"
+require_tools puppet:puppet
 require_private_root
 line=$(readme_line "$readme" "Across many machines" '^install .*puppet apply') || exit 1
 

@@ -51,11 +51,8 @@ case $boot in
   *) fail "unknown boot $boot" ;;
 esac
 
-qemu=$(command -v qemu-system-x86_64) || skip "qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
-command -v cpio >/dev/null || skip "cpio is not installed"
-for command in apt-cache apt-get dpkg-deb flock; do
-  command -v $command >/dev/null || skip "no $command to fetch Debian's kernel with"
-done
+require_tools cpio:cpio apt-cache:apt apt-get:apt dpkg-deb:dpkg flock:util-linux qemu-system-x86_64:qemu-system-x86
+qemu=$found_tool
 
 # Debian's kernel, fetched once under a lock while other boots wait.
 package=$(apt-cache depends linux-image-amd64 2>/dev/null |

@@ -13,7 +13,7 @@ readelf=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 (Debian's qemu-system-x86) is not installed"
+require_tools qemu-system-x86_64:qemu-system-x86
 [ -x "$tool" ] || fail "no dynamic build at $tool: linux.build_dynamic, which makes it, failed"
 "$readelf" -lW "$tool" >"$tmp/headers"
 grep -q 'program interpreter' "$tmp/headers" || fail "the AVX2CHECK_STATIC=OFF build has no program interpreter"

@@ -11,7 +11,7 @@ set -u
 src=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v shellcheck >/dev/null || skip "shellcheck is not installed (Debian: shellcheck)"
+require_tools shellcheck:shellcheck
 cd "$src" || fail "cannot enter $src"
 
 if [ "$(git rev-parse --is-inside-work-tree 2>/dev/null)" = true ]; then

@@ -14,7 +14,7 @@ shift 2
 # glibc's static C library, as the system's GCC finds it without our driver
 # file.
 glibc=$(gcc -print-file-name=libc.a)
-[ -f "$glibc" ] || skip "gcc finds no glibc libc.a (Debian's libc6-dev) to put in the way"
+[ -f "$glibc" ] || not_installed "glibc's static C library (libc.a):libc6-dev"
 glibc_dir=$(cd "$(dirname "$glibc")" && pwd)
 LDFLAGS="-L$glibc_dir" sh "$(dirname "$0")/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@"
 second=$tmp/build/$(basename "$tool")

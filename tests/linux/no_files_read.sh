@@ -31,7 +31,7 @@ tool=$exe
 . "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
 . "$(dirname "$0")/../lib/sh/verdict.sh"
-command -v strace >/dev/null || skip "strace is not installed (Debian: strace)"
+require_tools strace:strace
 
 loader_files=
 if "$readelf" -lW "$exe" | grep -q 'INTERP'; then

@@ -24,7 +24,7 @@ case $expected in
   read-only | writable) ;;
   *) fail "unknown expectation $expected" ;;
 esac
-command -v gdb >/dev/null || skip "gdb is not installed (Debian: gdb)"
+require_tools gdb:gdb
 
 # The segment's range, and where the image's first LOAD segment begins.
 "$readelf" -lW "$exe" >"$tmp/segments" || fail "$readelf cannot read $exe"

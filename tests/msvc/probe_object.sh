@@ -13,20 +13,14 @@ set -u
 src=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-clang=${2:-$(command -v clang++ || true)}
-if [ -z "$clang" ] || ! command -v "$clang" >/dev/null; then
-  skip "Clang is not installed (Debian: clang)"
-fi
+require_tools "${2:-clang++}:clang"
+clang=$found_tool
 # The LLVM tools beside this Clang, else any on PATH.
-llvm_bin=$(dirname "$(readlink -f "$(command -v "$clang")")")
-tool() {
-  if [ -x "$llvm_bin/$1" ]; then echo "$llvm_bin/$1"; else command -v "$1" || true; fi
-}
-objdump=$(tool llvm-objdump)
-nm=$(tool llvm-nm)
-if [ -z "$objdump" ] || [ -z "$nm" ]; then
-  skip "llvm-objdump or llvm-nm is not installed (Debian: llvm)"
-fi
+llvm_bin=$(dirname "$(readlink -f "$clang")")
+require_tools "$llvm_bin/llvm-objdump|llvm-objdump:llvm"
+objdump=$found_tool
+require_tools "$llvm_bin/llvm-nm|llvm-nm:llvm"
+nm=$found_tool
 
 # The flags the project gives its own code, and Release's optimisation.
 for source in registers readiness; do

@@ -14,8 +14,8 @@ download=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
-require_tools python3:python3
-python3 -c 'import yaml' 2>/dev/null || skip "no python3 with yaml to read the winget manifests (Debian: python3-yaml)"
+require_tools 'python3 with yaml:python3-yaml'
+python=$found_tool
 
 out=$tmp/package
 cpack --config "$build/CPackConfig.cmake" -B "$out" >"$tmp/log" 2>&1 || {
@@ -29,7 +29,7 @@ for manifest in "$out"/winget/* "$out"/scoop/*; do
   cat "$manifest"
 done
 echo "---"
-python3 "$here/manifests.py" check "$out" "$out/$name" "$download" || fail "the manifests are not right"
+"$python" "$here/manifests.py" check "$out" "$out/$name" "$download" || fail "the manifests are not right"
 echo "the broken manifests:"
-python3 "$here/manifests.py" broken "$out" "$out/$name" "$download" || fail "the check lets a broken manifest through"
+"$python" "$here/manifests.py" broken "$out" "$out/$name" "$download" || fail "the check lets a broken manifest through"
 

@@ -14,7 +14,7 @@ shift 2
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
-command -v git >/dev/null || skip "git is not installed (Debian: git)"
+require_tools git:git
 rm -rf "$out"
 copy=$out/a-second-folder-with-a-longer-name/avx2check
 second_checkout "$src" "$copy" "$commit_time" sh "$here/../lib/bin/build_tool.sh" "$copy" "$copy/build" "$@"

@@ -20,8 +20,7 @@ version=$3
 shift 3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v git >/dev/null || skip "git is not installed (Debian: git)"
-command -v python3 >/dev/null || skip "python3 is not installed (Debian: python3)"
+require_tools git:git python3:python3
 unset SOURCE_DATE_EPOCH
 epoch=1600000000
 

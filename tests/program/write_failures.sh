@@ -16,7 +16,7 @@ tool=$1
 shift
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v perl >/dev/null || skip "no perl to set up the descriptors"
+require_tools perl:perl
 
 # Sets up standard output as MODE says, runs the command with SIGPIPE and
 # SIGXFSZ at their default actions (as a shell leaves them), and exits with

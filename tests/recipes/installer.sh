@@ -23,10 +23,10 @@ shift 3
 # shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 
-command -v makensis >/dev/null || skip "makensis is not installed (Debian: nsis)"
+require_tools makensis:nsis
 run "$tool" >"$tmp/answer" 2>"$tmp/err"
 answer_status=$?
-[ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
+[ "$answer_status" = 127 ] && not_installed Wine:wine64
 expected_pick "$tmp/answer" "$answer_status" "$tmp/err"
 
 # The installer is built in a folder whose name has a space, and installs

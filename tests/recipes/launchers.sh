@@ -40,10 +40,10 @@ name=$(basename "$recipe")
 if [ "$windows" = yes ]; then
   run "$tool" >"$tmp/answer" 2>"$tmp/err"
   answer_status=$?
-  [ "$answer_status" = 127 ] && skip "Wine does not start (Debian: wine64)"
+  [ "$answer_status" = 127 ] && not_installed Wine:wine64
 else
   if [ -n "$runner" ] && ! run --version >/dev/null 2>&1; then
-    skip "the interpreter for $name does not start (Debian: python3)"
+    not_installed "the interpreter for $name:python3"
   fi
   "$tool" >"$tmp/answer" 2>"$tmp/err"
   answer_status=$?

@@ -26,8 +26,8 @@ here=$(dirname "$0")
 . "$here/rpms.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
 . "$here/../lib/sh/documented_files.sh"
-require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools
-[ -e /usr/lib/x86_64-linux-musl/libc.a ] || skip "musl's C library is not installed (Debian: musl-dev)"
+require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools \
+  /usr/lib/x86_64-linux-musl/libc.a:musl-dev
 
 version=$(sed -n 's/^Version: *//p' "$src/packaging/rpm/avx2check.spec")
 echo "packaging/rpm/avx2check.spec: $version; project: $project_version"

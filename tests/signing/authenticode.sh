@@ -37,11 +37,10 @@ shift 5
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
-require_tools osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2
 softhsm=/usr/lib/softhsm/libsofthsm2.so
-[ -f "$softhsm" ] || skip "no SoftHSM PKCS#11 module at $softhsm (Debian: softhsm2)"
-openssl engine pkcs11 >/dev/null 2>&1 || skip "OpenSSL has no PKCS#11 engine (Debian: libengine-pkcs11-openssl)"
-[ -x "$objdump" ] || skip "no objdump for PE files at $objdump (Debian: binutils-mingw-w64-x86-64)"
+require_tools osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2 \
+  "$softhsm:softhsm2" "$objdump:binutils-mingw-w64-x86-64"
+openssl engine pkcs11 >/dev/null 2>&1 || not_installed "OpenSSL's PKCS#11 engine:libengine-pkcs11-openssl"
 # The CMake arguments, each quoted, for the functions below to eval.
 cmake_args=
 for arg do

@@ -18,7 +18,7 @@ program=$2
 shift 2
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-command -v timeout >/dev/null || skip "no timeout command (Debian: coreutils)"
+require_tools timeout:coreutils
 
 quiet "$@" "$tool"
 

@@ -42,7 +42,7 @@ case $action in
     "$@" --hold >"$tmp/log" 2>&1 </dev/null
     case $? in
       0) ;;
-      127) skip "Wine is not installed (Debian: wine64)" ;;
+      127) not_installed Wine:wine64 ;;
       *)
         cat "$tmp/log" >&2
         fail "the runner could not make the prefix and hold a server"
@@ -63,7 +63,7 @@ case $action in
     echo "its wineserver is up: process $(echo $pids)"
     ;;
   down)
-    [ -x "$wineserver" ] || skip "Wine is not installed (Debian: wine64)"
+    require_tools "$wineserver:wine64"
     quiet "$@" --release </dev/null
     # The server ends its process just after wineserver -w returns: given a
     # few seconds to go.

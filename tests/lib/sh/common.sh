@@ -17,10 +17,46 @@ skip() {  # ends the test as skipped, or as failed under CI
   exit 77
 }
 
-require_tools() {  # TOOL:PACKAGE...: skips unless each TOOL is on PATH (PACKAGE: Debian's)
+# require_tools TOOL:PACKAGE...: skips (fails under CI=true) unless each
+# TOOL is here, with one message, for the first that is not:
+#   SKIP: TOOL is not installed (Debian: PACKAGE)
+# PACKAGE is the Debian package that has it (or several, as apt-get install
+# takes them). TOOL is one of
+#   NAME                a program on PATH
+#   /PATH               a file there: a program, a library, a device
+#   python3 with M...   a python3 that imports each module M (python_with)
+#   A|B...              any of these, the first one here counting
+# It leaves in found_tool what the last TOOL was found as: the program's or
+# file's path, or the python3.
+require_tools() {
   for _required in "$@"; do
-    command -v "${_required%%:*}" >/dev/null || skip "${_required%%:*} is not installed (Debian: ${_required#*:})"
+    # shellcheck disable=SC2034 # read by the scripts that source this file
+    found_tool=$(tool_path "${_required%:*}") ||
+      not_installed "$(echo "${_required%:*}" | sed 's/|/ or /g'):${_required##*:}"
   done
+}
+
+tool_path() {  # TOOL, as require_tools takes it: prints where it is; fails when it is not here
+  _alternatives=$1
+  while [ -n "$_alternatives" ]; do
+    _one=${_alternatives%%|*}
+    case $_alternatives in
+      *'|'*) _alternatives=${_alternatives#*|} ;;
+      *) _alternatives= ;;
+    esac
+    case $_one in
+      'python3 with '*) python_with ${_one#python3 with } && return 0 ;;
+      /*) [ -e "$_one" ] && echo "$_one" && return 0 ;;
+      ?*) command -v "$_one" && return 0 ;;
+    esac
+  done
+  return 1
+}
+
+# not_installed NAME:PACKAGE: require_tools's skip, for a test that finds
+# what it needs another way (a runner that exits 127, a check of a build).
+not_installed() {
+  skip "${1%:*} is not installed (Debian: ${1##*:})"
 }
 
 

@@ -21,7 +21,7 @@ readme_line() {
 # not be in one of the folders overlaid.
 # shellcheck disable=SC2154 # tmp: from common.sh
 require_private_root() {
-  command -v unshare >/dev/null || skip "unshare (Debian's util-linux) is not installed"
+  require_tools unshare:util-linux
   [ "$(id -u)" = 0 ] || skip "a private mount namespace over $private_folders takes root"
   for folder in $private_folders; do
     case $tmp/ in

@@ -4,7 +4,8 @@
 # starts it, and skips (fails under CI=true) where qemu-user is not here.
 : "${tmp:?source common.sh before qemu_model.sh}"
 require_tools qemu-x86_64:qemu-user
-qemu=$(command -v qemu-x86_64)
+# shellcheck disable=SC2154 # found_tool: set by require_tools (common.sh)
+qemu=$found_tool
 
 # on_model MODEL COMMAND...: runs COMMAND on MODEL, with COMMAND's own
 # standard output and error; qemu's warnings about features its emulator
