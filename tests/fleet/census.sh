@@ -30,6 +30,8 @@ census_dir=$1 readme=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 census=$census_dir/avx2check-census
 
 exporter=$(command -v prometheus-node-exporter) ||

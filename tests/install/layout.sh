@@ -10,6 +10,8 @@ build=$1
 shift
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/links.sh
 . "$(dirname "$0")/../lib/sh/links.sh"
 

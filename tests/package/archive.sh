@@ -23,6 +23,8 @@ shift 5
 tool_entry=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/links.sh
 . "$(dirname "$0")/../lib/sh/links.sh"
 
