@@ -10,5 +10,5 @@ markdown_reader=$(cd "$(dirname "$0")/../lib/bin" 2>/dev/null && pwd)/markdown.p
 [ -f "$markdown_reader" ] || fail "no $markdown_reader beside the sourcing test's folder"
 
 markdown() {
-  "$markdown_python" "$markdown_reader" "$@"
+  "$markdown_python" -B "$markdown_reader" "$@"
 }
