@@ -31,10 +31,10 @@ def main():
         fail(CHECKLIST + " has no numbered list of steps")
     bumps = 0
     for number, fences in enumerate(items, 1):
-        if any("cmake --workflow" in content for _, _, content in fences):
+        if any("cmake --workflow" in content for _, _, _, content in fences):
             print("{}: step {} runs the workflows; the steps before it are done".format(CHECKLIST, number))
             break
-        for line, language, content in fences:
+        for line, language, _, content in fences:
             where = "{} line {} (step {})".format(CHECKLIST, line, number)
             if language not in SHELLS:
                 continue

@@ -464,7 +464,7 @@ echo "--- ansible-playbook, after a new tool and new builds"
 for build in "$controller/builds/"*; do
   sed -i 's/myapp, /myapp 2, /' "$build" || fail "cannot change $build"
 done
-for tool in "$controller/avx2check" "$controller/tools/"*; do
+for host_tool in "$controller/avx2check" "$controller/tools/"*; do
   echo '# version 2' >>"$host_tool" || fail "cannot change $host_tool"
 done
 play hosts
