@@ -50,8 +50,8 @@ Expand-Archive a.zip
 
 ## Links
 
-See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`
-and [a reference][ref].
+See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`,
+[a space](<doc/a b.md>) and [a reference][ref].
 
 ```text
 [not a link](fence.md)
@@ -86,9 +86,11 @@ CASES = [
      [["`a | b`", "a pipe in code"], ["`bin/x`", "the [tool](#install)"]]),
     ("rows as dicts", lambda: markdown.table_dicts(DOC, ["file", "why"])[0]["why"], "another header"),
     ("no table in the section", lambda: markdown.table(DOC, ["file", "what"], "Install"), SystemExit),
-    # Links outside code, images and definitions; no link in code.
+    # Links outside code, images and definitions, as written (not
+    # percent-encoded); no link in code.
     ("links", lambda: markdown.links(DOC),
-     ["#install", "doc/x.md#files", "img/p.png", "doc/ref.md", "y.md", "doc/ref.md", "doc/unused.md"]),
+     ["#install", "doc/x.md#files", "img/p.png", "doc/a b.md", "doc/ref.md", "y.md", "doc/ref.md",
+      "doc/unused.md"]),
     # GitHub's anchors: markup and punctuation gone, a text met again -1.
     ("anchors", lambda: markdown.anchors(DOC),
      ["title", "install", "install-on-windows", "files", "links", "install-again-with-a-link", "files-1"]),

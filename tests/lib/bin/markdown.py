@@ -87,6 +87,11 @@ def section(text, heading, where="the document"):
     return text.splitlines()[start:end]
 
 
+def fence_of(token):
+    words = token.info.split()
+    return Fence(token.map[0] + 1, words[0] if words else "", token.info.strip(), token.content)
+
+
 def fences(text, heading=None, lang=None, where="the document"):
     """Fence(line, lang, info, content) of each fence of the section (line
     1-based, lang the info string's first word), in order; of LANG's alone
@@ -96,8 +101,7 @@ def fences(text, heading=None, lang=None, where="the document"):
     for token in tokens(text):
         if token.type != "fence" or not start <= token.map[0] < end:
             continue
-        words = token.info.split()
-        fence = Fence(token.map[0] + 1, words[0] if words else "", token.info.strip(), token.content)
+        fence = fence_of(token)
         if lang is None or fence.lang == lang:
             found.append(fence)
     return found
@@ -116,8 +120,7 @@ def ordered_items(text):
         elif token.type == "list_item_open" and depth == 1 and token.level == 1:
             items.append([])
         elif token.type == "fence" and items and depth == 1:
-            words = token.info.split()
-            items[-1].append(Fence(token.map[0] + 1, words[0] if words else "", token.info.strip(), token.content))
+            items[-1].append(fence_of(token))
     return items
 
 
