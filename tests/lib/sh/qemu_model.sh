@@ -13,9 +13,9 @@ qemu=$(command -v qemu-x86_64)
 on_model() {
   _model=$1
   shift
-  "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr"
-  _status=$?
-  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2
+  _status=0
+  "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr" || _status=$?
+  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2 || true  # none left: grep fails, which set -e must not see
   return $_status
 }
 
