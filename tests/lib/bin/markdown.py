@@ -14,16 +14,24 @@ run it, through tests/lib/sh/markdown.sh:
 A section is its heading's line and every line up to the next heading of
 its level or above; HEADING is the heading's text as written (without the
 #s), and must head exactly one section of FILE; "" is the whole document.
-section prints the section's lines. line prints the one line of the section
-(its fences' lines included) that REGEX (Python's re, searched) matches. fence prints the
-content of the section's first fence whose language (the info string's
-first word) is LANG and, given REGEX, one of whose lines REGEX matches.
-table prints the rows of every table of the section whose header cells are
-HEADER..., each row's cells (their Markdown as written, "\\|" read as "|") separated by
-tabs. links prints every link's and image's target outside code, as written,
-and every link reference definition's. anchors prints the anchor GitHub
-gives each heading. Each verb that finds nothing fails: "FAIL: why" on
-standard error, exit status 1.
+
+- section prints the section's lines;
+- line prints the one line of the section (its fences' lines included)
+  that REGEX (Python's re, searched) matches;
+- fence prints the content of the section's first fence whose language (the
+  info string's first word) is LANG and, given REGEX, one of whose lines
+  REGEX matches;
+- table prints the rows of every table of the section whose header cells
+  are HEADER..., each row's cells (their Markdown as written, "\\|" read as
+  "|") separated by tabs;
+- links prints the target of every link and image outside code, as written,
+  and of every link reference definition;
+- anchors prints the anchor GitHub gives each heading.
+
+Where section, line, fence or table find nothing they fail: "FAIL: why" on
+standard error, exit status 1. Python's callers have the same as functions
+(section, the_line, fences, the_fence, table, table_dicts, links, anchors)
+and ordered_items, the fences of each item of a numbered list.
 """
 
 import collections
