@@ -22,12 +22,15 @@ and each resource quantity has the form the API's Quantity documents.
 """
 
 import datetime
+import os
 import re
 import sys
 
 import kubernetes.client
-import markdown_it
 import yaml
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib", "bin"))
+import markdown  # noqa: E402 (tests/lib/bin/markdown.py, the suite's reader of Markdown)
 
 # The kinds a manifest here may be: (apiVersion, kind) to the model.
 KINDS = {
@@ -189,9 +192,8 @@ def documents(name):
     if not name.endswith(".md"):
         yield name, text, None
         return
-    for token in markdown_it.MarkdownIt("commonmark").parse(text):
-        if token.type == "fence" and token.info.split()[:1] == ["yaml"]:
-            yield "{} line {}".format(name, token.map[0] + 1), token.content, True
+    for fence in markdown.fences(text, lang="yaml"):
+        yield "{} line {}".format(name, fence.line), fence.content, True
 
 
 def main():

@@ -34,6 +34,8 @@ out=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh

@@ -20,6 +20,8 @@ out=$2
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/packages.sh
 . "$here/packages.sh"
 require_tools dpkg-buildpackage:dpkg-dev dpkg-deb:dpkg-dev dh:debhelper git:git

@@ -33,6 +33,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/vex_lines.sh
 . "$here/../lib/sh/vex_lines.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
 . "$here/../lib/sh/documented_files.sh"
 # shellcheck source=SCRIPTDIR/packages.sh

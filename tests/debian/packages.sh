@@ -15,9 +15,9 @@
 # holds what it unpacks to. build_packages does it first unless the orig
 # tarball is there already.
 # debian_block SOURCES LINE: the first sh block of SOURCES' doc/platforms.md,
-# section "Debian packages", with a line that LINE (an awk regular
-# expression) matches, without its fences: the block a debian test runs as
-# written. Fails when there is none.
+# section "Debian packages", with a line that LINE (a regular expression)
+# matches, without its fences: the block a debian test runs as written.
+# Fails when there is none. Needs tests/lib/sh/markdown.sh sourced.
 
 upstream_version() {
   dpkg-parsechangelog -l "$1/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//'
@@ -46,9 +46,5 @@ build_packages() {
 }
 
 debian_block() {
-  awk -v line="$2" '/^## / { section = ($0 == "## Debian packages") }
-     section && /^```sh$/ { block = 1; text = ""; found = 0; next }
-     block && /^```$/ { block = 0; if (found) { printf "%s", text; exit } }
-     block { text = text $0 "\n"; if ($0 ~ line) found = 1 }' "$1/doc/platforms.md" | grep . ||
-    fail "doc/platforms.md's Debian section has no sh block with a line like $2"
+  markdown fence "$1/doc/platforms.md" "Debian packages" sh "$2"
 }

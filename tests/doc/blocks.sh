@@ -8,6 +8,6 @@
 set -eu
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/markdown_python.sh
-. "$(dirname "$0")/markdown_python.sh"
-"$python" -B "$(dirname "$0")/documents.py" --listing "$@" || exit
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
+"$markdown_python" -B "$(dirname "$0")/documents.py" --listing "$@" || exit

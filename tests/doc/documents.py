@@ -51,7 +51,8 @@ import sys
 import tempfile
 import time
 
-import markdown_it
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib", "bin"))
+import markdown  # noqa: E402 (tests/lib/bin/markdown.py, the suite's reader of Markdown)
 
 SHELLS = {"sh", "console", "powershell", "cmd"}
 # What each document runs and leaves out, as its author meant it: the
@@ -266,10 +267,8 @@ def overlay(lower, upper_root, name):
 
 def blocks(text):
     """(line, language, content) of each fence of the document."""
-    for token in markdown_it.MarkdownIt("commonmark").parse(text):
-        if token.type == "fence":
-            words = token.info.split()
-            yield token.map[0] + 1, words[0] if words else "", token.content
+    for fence in markdown.fences(text):
+        yield fence.line, fence.lang, fence.content
 
 
 def fill(content, values):

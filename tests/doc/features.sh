@@ -16,6 +16,8 @@ page=$3
 library=$4
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 require_tools groff:groff-base
 
 "$printer" >"$tmp/table" || fail "$printer cannot print the table of required features"
@@ -69,20 +71,17 @@ check_words "the manual page" "$tmp/page.txt"
 
 # doc/library.md's table: | CPUID leaf 1, ECX | 0 SSE3, 9 SSSE3, ... | and
 # | XCR0 (XGETBV, ECX = 0) | 1 SSE (XMM) state, ... |, as WHERE BIT NAME.
-awk -F '|' -v tab="$tab" '
-  /^## / { inside = ($0 == "## The bits behind the verdict"); next }
-  !inside || !/^\|/ || /^\| *where *\|/ || /^\|-/ { next }
+markdown table "$library" "The bits behind the verdict" where bits | awk -F "$tab" -v tab="$tab" '
   {
-    where = $2
-    gsub(/^ +| +$/, "", where)
+    where = $1
     if (where ~ /^XCR0/) where = "XCR0"
     else { sub(/^CPUID leaf /, "CPUID.", where); sub(/, /, ":", where) }
-    n = split($3, bits, ",")
+    n = split($2, bits, ",")
     for (i = 1; i <= n; i++) {
       split(bits[i], words, " ")
       print where tab words[1] tab words[2]
     }
-  }' "$library" | sort >"$tmp/library"
+  }' | sort >"$tmp/library"
 if [ ! -s "$tmp/library" ]; then
   fail_later "$library has no table under \"## The bits behind the verdict\""
 else

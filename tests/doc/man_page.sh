@@ -15,6 +15,8 @@ readme=$2
 version=$3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/page_form.sh
 . "$(dirname "$0")/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc
@@ -26,9 +28,7 @@ check_page_form "$page" "$version"
 groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ' >"$tmp/page.txt"
 tr -s ' \n' '  ' <"$readme" >"$tmp/readme.txt"
 # The launcher script: README's sh block that runs avx2check.
-awk '/^```/ { if (inside) { if (block ~ /\$\(avx2check\)/) print block; inside = 0; block = "" }
-              else if ($0 == "```sh") inside = 1; next }
-     inside { block = block $0 "\n" }' "$readme" | tr -s ' \n' '  ' >"$tmp/script.txt"
+markdown fence "$readme" "" sh '\$\(avx2check\)' | tr -s ' \n' '  ' >"$tmp/script.txt"
 
 # What README says, found by these patterns, must be in the page as it is.
 exit_pattern='Exit status 0, always,[^.]*\. The answer is in the line, not the status\.'

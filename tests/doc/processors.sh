@@ -13,6 +13,8 @@ doc=$2
 build=$3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 
 "$generator" "$tmp/processors.md" 2>"$tmp/err" || {
   cat "$tmp/err" >&2
@@ -27,4 +29,5 @@ if ! diff -u "$doc" "$tmp/processors.md" >&2; then
   fail "$doc is out of step with the rows in tests/real_cpus/real_processors.hpp" \
     "(above: what the generator makes, as + lines); rewrite it with: cmake --build '$build' --target processors_doc"
 fi
-echo "$doc is what the generator makes from $(grep -c '^| .* | `[A-Za-z0-9_]*` |' "$doc") rows"
+rows=$(markdown table "$doc" "" Processor Row Family Model Stepping Answer Missing | wc -l)
+echo "$doc is what the generator makes from $rows rows"

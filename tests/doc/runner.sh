@@ -9,9 +9,9 @@
 set -eu
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/markdown_python.sh
-. "$(dirname "$0")/markdown_python.sh"
-"$python" -B - "$(dirname "$0")" "$tmp" <<'EOF_PYTHON' || exit 1
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
+"$markdown_python" -B - "$(dirname "$0")" "$tmp" <<'EOF_PYTHON' || exit 1
 import contextlib, io, os, sys
 sys.path.insert(0, sys.argv[1])
 import documents

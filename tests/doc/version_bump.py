@@ -17,45 +17,24 @@ import os
 import subprocess
 import sys
 
-import markdown_it
-
-from documents import MARKER, SHELLS, console, fail
+from documents import MARKER, SHELLS, console, fail, markdown
 
 CHECKLIST = "doc/releasing.md"
 BUMP = "doc.version_bump"
 
 
-def steps(text):
-    """The fences of each item of the checklist's numbered list, in order:
-    [(line, language, content), ...] an item."""
-    tokens = markdown_it.MarkdownIt("commonmark").parse(text)
-    items = []
-    depth = 0
-    for token in tokens:
-        if token.type == "ordered_list_open":
-            depth += 1
-        elif token.type == "ordered_list_close":
-            depth -= 1
-        elif token.type == "list_item_open" and depth == 1 and token.level == 1:
-            items.append([])
-        elif token.type == "fence" and items and depth == 1:
-            words = token.info.split()
-            items[-1].append((token.map[0] + 1, words[0] if words else "", token.content))
-    return items
-
-
 def main():
     sources, version, date = sys.argv[1:4]
     with open(os.path.join(sources, CHECKLIST)) as opened:
-        items = steps(opened.read())
+        items = markdown.ordered_items(opened.read())
     if not items:
         fail(CHECKLIST + " has no numbered list of steps")
     bumps = 0
     for number, fences in enumerate(items, 1):
-        if any("cmake --workflow" in content for _, _, content in fences):
+        if any("cmake --workflow" in content for _, _, _, content in fences):
             print("{}: step {} runs the workflows; the steps before it are done".format(CHECKLIST, number))
             break
-        for line, language, content in fences:
+        for line, language, _, content in fences:
             where = "{} line {} (step {})".format(CHECKLIST, line, number)
             if language not in SHELLS:
                 continue

@@ -15,9 +15,9 @@ src=$1
 version=$2
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-require_tools git:git dpkg-parsechangelog:dpkg-dev groff:groff-base mandoc:mandoc \
-  'python3 with markdown_it:python3-markdown-it'
-python=$found_tool
+require_tools git:git dpkg-parsechangelog:dpkg-dev groff:groff-base mandoc:mandoc
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 tests='debian.changelog_version doc.man_page consumer.version_rule package.source_archive'
 
 case $version in
@@ -28,7 +28,7 @@ copy=$tmp/sources
 checkout_sources "$src" "$copy" "$commit_time"
 echo "the checklist, in a copy of the sources, from version $version to $new:"
 # Released today: a date to come is one the manual page's checkers warn of.
-"$python" -B "$(dirname "$0")/version_bump.py" "$copy" "$new" "$(date +%F)" || fail "the checklist's steps did not succeed"
+"$markdown_python" -B "$(dirname "$0")/version_bump.py" "$copy" "$new" "$(date +%F)" || fail "the checklist's steps did not succeed"
 
 build=$copy/build/default
 given=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt" 2>/dev/null || true)

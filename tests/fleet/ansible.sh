@@ -48,6 +48,8 @@ mode=$1 playbook=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/stand_in.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 results=$(dirname "$0")/results.py
 case $mode in
   full | tool) ;;
@@ -468,8 +470,7 @@ expect_installed "the third run"
 # The README's removal, as written, on the fleet's inventory: no host keeps
 # the fact.
 echo "--- the README's removal"
-awk '/^## / { section = ($0 == "## Removing it") } section && /^```sh$/ { block = 1; next }
-     block && /^```$/ { exit } block' "$(dirname "$playbook")/README.md" >"$tmp/removal"
+markdown fence "$(dirname "$playbook")/README.md" "Removing it" sh >"$tmp/removal" || exit 1
 grep -q '^ansible ' "$tmp/removal" || fail "examples/ansible/README.md has no removal under \"Removing it\""
 sed -i "s|inventory.ini|$tmp/hosts.ini|" "$tmp/removal"
 (cd "$tmp" && ANSIBLE_BECOME_METHOD=su in_held_root sh -e "$tmp/removal") >"$tmp/removal.log" 2>&1 || {

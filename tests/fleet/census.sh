@@ -39,6 +39,8 @@ census_dir=$1 readme=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/stand_in.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 census=$census_dir/avx2check-census
 
 require_tools systemd-analyze:systemd python3:python3 prometheus-node-exporter:prometheus-node-exporter

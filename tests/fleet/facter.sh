@@ -27,6 +27,8 @@ readme=$1 tool=$2
 . "$(dirname "$0")/../lib/sh/private_root.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 
 require_tools facter:facter
 require_private_root

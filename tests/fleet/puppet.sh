@@ -37,6 +37,8 @@ mode=$1 modules=$2 readme=$3 tool=$4
 . "$(dirname "$0")/../lib/sh/stand_in.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 
 case $mode in
   full | tool) ;;

@@ -4,18 +4,23 @@
 # under /usr, each where it belongs, and that every relative link in the
 # installed README and its documents resolves there.
 #
-#   layout.sh BUILD_DIR EXPECTED_FILE...   (relative to the prefix: doc/library.md's list)
+#   layout.sh BUILD_DIR LIBRARY_MD BUILD_TYPE SYSTEM DOCUMENT...
+#       (what tests/lib/bin/installed_files.py reads doc/library.md's list with)
 set -eu
 build=$1
 shift
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/links.sh
 . "$(dirname "$0")/../lib/sh/links.sh"
 
 DESTDIR=$tmp/root quiet cmake --install "$build" --prefix /usr
 (cd "$tmp/root" && find . ! -type d | sed 's|^\./||' | sort) >"$tmp/installed"
-printf 'usr/%s\n' "$@" | sort >"$tmp/expected"
+"$markdown_python" -B "$(dirname "$0")/../lib/bin/installed_files.py" "$@" >"$tmp/files" ||
+  fail "cannot read the files an install puts under its prefix from $1"
+sed 's|^|usr/|' "$tmp/files" | sort >"$tmp/expected"
 echo "installed:"
 sed 's/^/  /' "$tmp/installed"
 diff "$tmp/expected" "$tmp/installed" >"$tmp/diff" || {

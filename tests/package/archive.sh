@@ -10,9 +10,12 @@
 # the tested one; with openpgp, <archive>.asc lies beside the archive, and
 # gpg (the build's GNUPGHOME) finds it good.
 #
-#   archive.sh SOURCE_DIR BUILD_DIR TOOL ARCHIVE_NAME SIGNING TOOL_ENTRY OTHER_ENTRY...
+#   archive.sh SOURCE_DIR BUILD_DIR TOOL ARCHIVE_NAME SIGNING LIBRARY_MD BUILD_TYPE SYSTEM DOCUMENT...
 #       (SIGNING: what the build signs, words of "authenticode openpgp", or
-#       "none"; entries relative to the archive's top folder)
+#       "none"; the rest what tests/lib/bin/installed_files.py reads
+#       doc/library.md's list of what an install puts under its prefix
+#       with: the archive holds those, README.md, LICENSE, RELEASE and the
+#       DOCUMENTs at its top, and the first is the tool)
 set -eu
 src=$1
 build=$2
@@ -20,11 +23,18 @@ tool=$3
 name=$4
 signing=$5
 shift 5
-tool_entry=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/links.sh
 . "$(dirname "$0")/../lib/sh/links.sh"
+
+"$markdown_python" -B "$(dirname "$0")/../lib/bin/installed_files.py" "$@" >"$tmp/installed" ||
+  fail "cannot read the files an install puts under its prefix from $1"
+shift 3
+{ cat "$tmp/installed" && printf '%s\n' README.md LICENSE RELEASE "$@"; } >"$tmp/entries"
+tool_entry=$(head -n 1 "$tmp/installed")
 
 # The commit RELEASE must name: the one git archive wrote into sources
 # unpacked from a source archive, or the checkout's own.
@@ -62,9 +72,9 @@ for run in 1 2; do
   (cd "$out" && cmake -E tar tf "$archive") >"$out/list"
   [ "$run" = 2 ] || cat "$out/list"
   top=$(basename "$archive" | sed 's/\.zip$//; s/\.tar\.gz$//')
-  for entry in "$@"; do
+  while read -r entry; do
     grep -qx "$top/$entry" "$out/list" || fail "$entry is missing from the archive"
-  done
+  done <"$tmp/entries"
   mkdir "$out/unpacked"
   (cd "$out/unpacked" && cmake -E tar xf "$archive")
   [ "$run" = 2 ] || echo "links in the archive's READMEs and their documents:"

@@ -21,20 +21,20 @@ shift 3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
 require_tools git:git python3:python3
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 unset SOURCE_DATE_EPOCH
 epoch=1600000000
 
 # The document writes <version> for the version, which the commands run with.
 doc=doc/platforms.md
-command=$(grep -E '^git archive ' "$src/$doc" || true)
-[ "$(printf '%s\n' "$command" | grep -c .)" = 1 ] || fail "$doc gives no one git archive command"
+command=$(markdown line "$src/$doc" "" '^git archive ') || fail "$doc gives no one git archive command"
 echo "$doc: $command"
 case $command in
   *" --prefix=avx2check-<version>/ "*"-o avx2check-<version>.tar.gz "*) ;;
   *) fail "$doc's git archive command does not make avx2check-<version>.tar.gz with avx2check-<version>/ at its top" ;;
 esac
-checksum=$(grep -E '^sha256sum [^-]' "$src/$doc" || true)
-[ "$(printf '%s\n' "$checksum" | grep -c .)" = 1 ] || fail "$doc gives no one sha256sum command"
+checksum=$(markdown line "$src/$doc" "" '^sha256sum [^-]') || fail "$doc gives no one sha256sum command"
 echo "$doc: $checksum"
 command=$(printf '%s\n' "$command" | sed "s/<version>/$version/g")
 checksum=$(printf '%s\n' "$checksum" | sed "s/<version>/$version/g")

@@ -24,6 +24,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/rpms.sh
 . "$here/rpms.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
 . "$here/../lib/sh/documented_files.sh"
 require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools \

@@ -1,10 +1,11 @@
 # shellcheck shell=sh
 # Sourced, after common.sh, by the tests that hold a package to the list of
-# its files in a document: the first text block of one of its "## "
-# sections, "package:" lines, each followed by that package's files.
+# its files in a document: the first text block of one of its sections,
+# "package:" lines, each followed by that package's files. Needs
+# tests/lib/sh/markdown.sh sourced.
 #
 # documented_packages DOCUMENT SECTION: reads the list of the section
-# headed "## SECTION" into $tmp/documented and prints the packages it names;
+# headed "SECTION" into $tmp/documented and prints the packages it names;
 # fails if it names none.
 # compare_files PACKAGE FILES: FILES (a sorted list of paths, one a line)
 # against PACKAGE's documented list; a difference is shown and recorded
@@ -12,10 +13,7 @@
 
 # shellcheck disable=SC2154 # tmp: from common.sh
 documented_packages() {
-  awk -v heading="## $2" '/^## / { section = ($0 == heading) }
-     section && /^```text$/ && !done { block = 1; next }
-     block && /^```$/ { block = 0; done = 1 }
-     block' "$1" >"$tmp/documented"
+  markdown fence "$1" "$2" text >"$tmp/documented" || exit 1
   grep -q '^[a-z0-9.+-]*:$' "$tmp/documented" || fail "$(basename "$1")'s section \"$2\" lists no package"
   sed -n 's/^\([a-z0-9.+-]*\):$/\1/p' "$tmp/documented"
 }

@@ -6,14 +6,12 @@
 # whose changes go to a tmpfs, gone when it ends. Needs common.sh first.
 private_folders='/etc /run /usr/local /var'
 
-# readme_line README SECTION PATTERN: the one line of README's section (from
-# "### SECTION" to the next heading) that matches the extended regular
-# expression PATTERN.
+# readme_line README SECTION PATTERN: the one line of README's section (its
+# heading "SECTION", of any level, to the next heading of its level or above,
+# fences and all) that the regular expression PATTERN matches; fails unless
+# exactly one does. Needs tests/lib/sh/markdown.sh sourced.
 readme_line() {
-  found=$(sed -n "/^### $2\$/,/^#/p" "$1" | grep -E "$3")
-  [ "$(printf '%s\n' "$found" | grep -c .)" = 1 ] ||
-    fail "$1: no single line under \"$2\" matches $3: $found"
-  printf '%s\n' "$found"
+  markdown line "$1" "$2" "$3"
 }
 
 # Skips the test where a private root cannot be had: unshare is missing or

@@ -14,8 +14,9 @@ qemu=$found_tool
 on_model() {
   _model=$1
   shift
-  "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr" && _status=0 || _status=$?
-  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2 || :
+  _status=0
+  "$qemu" -cpu "$_model" "$@" 2>"$tmp/qemu-stderr" || _status=$?
+  grep -v '^qemu-x86_64: warning: ' "$tmp/qemu-stderr" >&2 || true  # none left: grep fails, which set -e must not see
   return $_status
 }
 

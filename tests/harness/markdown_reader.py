@@ -1,0 +1,117 @@
+"""Cases of tests/lib/bin/markdown.py, the suite's reader of Markdown, where
+markdown-it reads what a line-by-line reader misreads: a heading or a "#"
+line inside a fence, a fence inside a list, a pipe inside a table's code,
+links inside code, headings GitHub anchors alike.
+
+    markdown_reader.py LIB_BIN
+"""
+
+import contextlib
+import io
+import sys
+
+sys.path.insert(0, sys.argv[1])
+import markdown  # noqa: E402
+
+DOC = """\
+# Title
+
+## Install
+
+1. Fetch it:
+
+   ```sh
+   curl -O https://example.org/a.tar.gz
+   ```
+
+2. Unpack it:
+
+   ```sh
+   # ## Not a heading
+   tar -xzf a.tar.gz
+   ```
+
+### Install on Windows
+
+```powershell
+Expand-Archive a.zip
+```
+
+## Files
+
+| file | what |
+| --- | --- |
+| `a \\| b` | a pipe in code |
+| `bin/x` | the [tool](#install) |
+
+| file | why |
+| --- | --- |
+| `c` | another header |
+
+## Links
+
+See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`,
+[a space](<doc/a b.md>) and [a reference][ref].
+
+```text
+[not a link](fence.md)
+```
+
+[ref]: doc/ref.md
+[unused]: doc/unused.md
+
+## `Install`: *again*, with [a link](y.md)
+
+## Files
+"""
+
+CASES = [
+    # A section runs to the next heading of its level or above, its
+    # subsections and fences included; a "#" line in a fence ends nothing.
+    ("section's first and last lines", lambda: [markdown.section(DOC, "Install")[i] for i in (0, -2)],
+     ["## Install", "```"]),
+    ("a line after a fence's # line", lambda: markdown.the_line(DOC, "Install", "^ *tar "), "   tar -xzf a.tar.gz"),
+    ("a heading only in a fence", lambda: markdown.section(DOC, "Not a heading"), SystemExit),
+    ("a heading given twice", lambda: markdown.section(DOC, "Files"), SystemExit),
+    ("no line", lambda: markdown.the_line(DOC, "Install", "^rm "), SystemExit),
+    # Fences of a list's items, by language and by a line they hold.
+    ("fences of a section", lambda: [(f.line, f.lang) for f in markdown.fences(DOC, "Install")],
+     [(7, "sh"), (13, "sh"), (20, "powershell")]),
+    ("a fence by a line", lambda: markdown.the_fence(DOC, "Install", "sh", "^tar ").line, 13),
+    ("no fence of a language", lambda: markdown.the_fence(DOC, "Links", "sh"), SystemExit),
+    ("the numbered list's fences", lambda: [[f.line for f in item] for item in markdown.ordered_items(DOC)],
+     [[7], [13]]),
+    # Tables by header: a pipe in code is no cell's end.
+    ("a table's rows", lambda: markdown.table(DOC, ["file", "what"]),
+     [["`a | b`", "a pipe in code"], ["`bin/x`", "the [tool](#install)"]]),
+    ("rows as dicts", lambda: markdown.table_dicts(DOC, ["file", "why"])[0]["why"], "another header"),
+    ("no table in the section", lambda: markdown.table(DOC, ["file", "what"], "Install"), SystemExit),
+    # Links outside code, images and definitions, as written (not
+    # percent-encoded); no link in code.
+    ("links", lambda: markdown.links(DOC),
+     ["#install", "doc/x.md#files", "img/p.png", "doc/a b.md", "doc/ref.md", "y.md", "doc/ref.md",
+      "doc/unused.md"]),
+    # GitHub's anchors: markup and punctuation gone, a text met again -1.
+    ("anchors", lambda: markdown.anchors(DOC),
+     ["title", "install", "install-on-windows", "files", "links", "install-again-with-a-link", "files-1"]),
+]
+
+
+def main():
+    failed = 0
+    for name, call, expected in CASES:
+        with contextlib.redirect_stderr(io.StringIO()):
+            try:
+                got = call()
+            except SystemExit:
+                got = SystemExit
+        if got == expected:
+            print("ok: " + name)
+        else:
+            failed += 1
+            print("FAIL: {}: got {!r}, expected {!r}".format(name, got, expected), file=sys.stderr)
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()

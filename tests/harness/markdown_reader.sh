@@ -1,0 +1,13 @@
+#!/bin/sh
+# The suite's reader of Markdown (tests/lib/bin/markdown.py) reads what a
+# line-by-line reader misreads as markdown-it does: the cases are in
+# markdown_reader.py.
+#
+#   markdown_reader.sh
+set -u
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
+"$markdown_python" -B "$(dirname "$0")/markdown_reader.py" "$(dirname "$markdown_reader")" ||
+  fail "the reader of Markdown misreads a case (above)"
