@@ -5,10 +5,10 @@
 # shell blocks (tests/doc/documents.sh). It runs in a private root: a private
 # mount namespace (unshare -m) where each of the folders below is an overlay
 # whose changes go to a tmpfs, gone when it ends. The folders are every one
-# that those write to, whole (a document's useradd, podman and runc, Puppet
-# and Ansible write below /var and /run beyond what they name). Needs
-# common.sh first.
-private_folders='/etc /opt /run /usr/local /var'
+# that those write to, whole: beyond the folders they name, runc writes its
+# state below /run, buildah its layers below /var/tmp, and Ansible its
+# temporary files in root's home, whatever HOME says. Needs common.sh first.
+private_folders='/etc /opt /root /run /usr/local /var'
 
 # readme_line README SECTION PATTERN: the one line of README's section (from
 # "### SECTION" to the next heading) that matches the extended regular
