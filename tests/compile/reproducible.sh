@@ -1,8 +1,8 @@
 #!/bin/sh
 # Compares the executable the suite tested byte for byte with the one that a
 # second build of the same sources made, from a checkout in another folder,
-# under another umask and time zone, into another build folder
-# (package.second_checkout's).
+# under another umask, time zone and file times, into another build folder
+# (package.second_checkout's, elsewhere in lib/sh/common.sh).
 #
 #   reproducible.sh TOOL SECOND_BUILD_DIR
 set -eu

@@ -2,11 +2,12 @@
 # Builds the Debian packages a second time and compares every .deb byte for
 # byte with the first build, debian.build's, of a copy of the sources (with
 # DEB_CXXFLAGS_APPEND=-march=x86-64-v3, given to the second too). The
-# second, in another folder, under umask 077, in another time zone and after the first has
-# ended, is of what git archive makes of a commit of them, the orig tarball,
-# unpacked as a
-# user unpacks it, with no repository around it and a git on PATH that
-# fails the test if anything runs it.
+# second, after the first has ended and as elsewhere in lib/sh/common.sh
+# makes a second build (in another folder, under umask 077, every file's
+# time changed, in another time zone), is of what git archive makes of a
+# commit of them, the orig tarball, unpacked as a user unpacks it, with no
+# repository around it and a git on PATH that fails the test if anything
+# runs it.
 #
 #   reproducible.sh SOURCE_DIR PACKAGES
 #
@@ -24,24 +25,28 @@ require_tools dpkg-buildpackage:dpkg-dev dpkg-deb:dpkg-dev dh:debhelper git:git
 copy_sources "$src" "$tmp/checkout"
 commit_sources "$tmp/checkout" "$commit_time"
 second=$tmp/a-second-folder-with-a-longer-name
-mkdir -p "$tmp/no-git" "$second"
+mkdir -p "$tmp/no-git"
 cat >"$tmp/no-git/git" <<EOF_GIT
 #!/bin/sh
 echo "git \$*" >>"$tmp/git-ran"
 exit 1
 EOF_GIT
 chmod +x "$tmp/no-git/git"
-(
-  umask 077
+# The orig tarball, git archive's of the commit, beside $second/avx2check,
+# which holds what it unpacks to; then the packages built there, beside it.
+unpack_orig() {
   orig=$second/avx2check_$(upstream_version "$tmp/checkout").orig.tar.gz
-  git -C "$tmp/checkout" archive --format=tar.gz --prefix=avx2check-1/ -o "$orig" HEAD &&
-    mkdir "$second/avx2check" &&
+  mkdir -p "$second/avx2check" &&
+    git -C "$tmp/checkout" archive --format=tar.gz --prefix=avx2check-1/ -o "$orig" HEAD &&
     tar -C "$second/avx2check" --strip-components=1 --no-same-owner --no-same-permissions -xzf "$orig" ||
     fail "cannot unpack git archive's output"
   [ ! -e "$second/avx2check/.git" ] || fail "git archive's output holds .git"
-  DEB_CXXFLAGS_APPEND=-march=x86-64-v3 PATH=$tmp/no-git:$PATH GIT_CEILING_DIRECTORIES=$tmp TZ=Asia/Kolkata \
+}
+second_build() {
+  DEB_CXXFLAGS_APPEND=-march=x86-64-v3 PATH=$tmp/no-git:$PATH GIT_CEILING_DIRECTORIES=$tmp \
     build_packages "$second/avx2check"
-)
+}
+elsewhere "$second/avx2check" unpack_orig second_build
 [ ! -e "$tmp/git-ran" ] || fail_later "the build from git archive's output ran git: $(cat "$tmp/git-ran")"
 
 debs=$(cd "$first" && ls ./*.deb) || fail "the first build made no .deb"

@@ -10,14 +10,15 @@ release workflows made, and the fixture doc.workflows found current
 (tests/doc/workflows.sh). VERSION is the project's (project(VERSION) in
 CMakeLists.txt), which <version> stands for.
 
-Run as root in a mount namespace of its own (unshare -m, as documents.sh does
-it): the document sees SOURCE_DIR, and the system folders it writes to
-(SYSTEM_FOLDERS), through overlays whose writes land in a tmpfs of that
-namespace, so that it finds the workflows' builds where they were made and
-changes them for itself alone. Nothing it does reaches the machine, the
-suite's builds or another document. Every upper layer is on that tmpfs, so
-that this works on a root that is itself an overlay (a container's), which
-cannot be an upper layer.
+Run as root in a private root (tests/lib/sh/private_root.sh, as
+documents.sh does it), whose system folders are overlays whose writes land
+in a tmpfs of that mount namespace: here the document sees SOURCE_DIR
+through an overlay of the same kind, whose writes land in WORK_DIR's tmpfs,
+so that it finds the workflows' builds where they were made and changes
+them for itself alone. Nothing it does reaches the machine, the suite's
+builds or another document. Every upper layer is on a tmpfs, so that this
+works on a root that is itself an overlay (a container's), which cannot be
+an upper layer.
 
 A shell block is a fence whose language is one of SHELLS. The blocks run
 one after another as a reader pasting them into one shell runs them: each
@@ -74,10 +75,6 @@ PLACEHOLDERS = {
     "<preset>": "default",
     "<download>": "https://example.org/avx2check/releases",
 }
-
-# Folders of the machine that documents write to: each is seen through an
-# overlay whose writes go to a tmpfs of this namespace.
-SYSTEM_FOLDERS = ["/usr/local", "/etc", "/opt", "/var/lib", "/var/cache", "/var/log"]
 
 # buildah and podman, as the documents run them on the test machines, which
 # are themselves containers: their store in the document's own scratch
@@ -465,8 +462,6 @@ def main():
     # that holds every write, mounted on a folder outside the sources.
     run(["mount", "--make-rprivate", "/"])
     run(["mount", "-t", "tmpfs", "document", work])
-    for folder in SYSTEM_FOLDERS:
-        overlay(folder, work, folder.strip("/").replace("/", "_"))
     overlay(shared, work, "sources")
 
     scratch = os.path.join(work, "scratch")

@@ -1,12 +1,15 @@
 #!/bin/sh
 # Runs every shell block of one document as it is written (documents.py),
-# as root in a mount namespace of its own.
+# as root in a private root (lib/sh/private_root.sh): the system folders it
+# writes to are overlays whose writes go to a tmpfs of its own.
 #
 #   documents.sh SOURCE_DIR DOCUMENT VERSION
 set -eu
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-[ "$(id -u)" = 0 ] || skip "the documents run as root in a mount namespace of their own (unshare -m), as CI runs them"
+# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
+. "$(dirname "$0")/../lib/sh/private_root.sh"
+require_private_root
 require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
   dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian setfacl:acl systemd-analyze:systemd
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
@@ -14,4 +17,4 @@ require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsig
 # The document's writes land in a tmpfs mounted on a folder of its own,
 # outside the sources.
 mkdir "$tmp/document" || fail "cannot make $tmp/document"
-unshare -m "$markdown_python" -B "$(dirname "$0")/documents.py" "$@" "$tmp/document" || exit
+private_root "$tmp" "$markdown_python" -B "$(dirname "$0")/documents.py" "$@" "$tmp/document" || exit

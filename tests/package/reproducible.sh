@@ -2,8 +2,8 @@
 # Makes the release archive from two copies of the sources, each a git
 # checkout whose one commit has the same time, in different folders, at
 # different times, the second under umask 077 with every source file's time
-# changed and in another time zone (package.second_checkout's, packed here
-# the same way), and compares the two archives and their
+# changed and in another time zone (package.second_checkout's, elsewhere in
+# lib/sh/common.sh), and compares the two archives and their
 # .sha256 files byte for byte. Then checks what the bytes record: no name or
 # time in the gzip header, entries in name order, each with the commit's
 # time, owner 0:0 (a ZIP may record none) and mode 0755 or 0644; that
@@ -13,9 +13,8 @@
 #
 #   reproducible.sh SOURCE_DIR SECOND_CHECKOUT CMAKE_ARGS...
 #
-# SECOND_CHECKOUT is the second checkout, built, that package.second_checkout
-# made (second_checkout.sh); it is packed here, under its umask and time
-# zone.
+# SECOND_CHECKOUT is the second checkout, built and packed, that
+# package.second_checkout made (second_checkout.sh).
 set -eu
 src=$1
 two=$2
@@ -38,12 +37,7 @@ pack() {
 one=$tmp/one/avx2check
 checkout_sources "$src" "$one" "$epoch"
 pack "$one" "$@"
-[ -f "$two/build/CPackConfig.cmake" ] || fail "no second build in $two: package.second_checkout, which makes it, failed"
-(
-  umask 077
-  rm -rf "$two/package"
-  TZ=Asia/Kolkata quiet cpack --config "$two/build/CPackConfig.cmake" -B "$two/package"
-)
+[ -d "$two/package" ] || fail "no second build in $two: package.second_checkout, which makes it, failed"
 
 archive=$(find "$one/package" -maxdepth 1 \( -name '*.zip' -o -name '*.tar.gz' \))
 [ -n "$archive" ] || fail "no archive was made"

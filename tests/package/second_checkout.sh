@@ -2,9 +2,10 @@
 # The second build of a reproducible release, made once a run for the
 # tests that compare it with the first (package.reproducible's archive,
 # compile.reproducible's executable): the sources' commit checked out again,
-# at the suite's commit time, into a folder elsewhere under OUT with a longer name, under umask
-# 077, every file's time changed, and built there (in OUT/.../avx2check/build)
-# in another time zone (second_checkout in lib/sh/common.sh).
+# at the suite's commit time, and built and packed there (OUT/.../avx2check/build
+# and package), as elsewhere in lib/sh/common.sh makes a second build: in a
+# folder under OUT with a longer name, under umask 077, every file's time
+# changed, in another time zone.
 #
 #   second_checkout.sh SOURCE_DIR OUT CMAKE_ARGS...
 set -eu
@@ -17,5 +18,11 @@ here=$(dirname "$0")
 require_tools git:git
 rm -rf "$out"
 copy=$out/a-second-folder-with-a-longer-name/avx2check
-second_checkout "$src" "$copy" "$commit_time" sh "$here/../lib/bin/build_tool.sh" "$copy" "$copy/build" "$@"
+# The archive's time is the commit's, as the first build's is.
+unset SOURCE_DATE_EPOCH
+build_and_pack() {
+  sh "$here/../lib/bin/build_tool.sh" "$copy" "$copy/build" "$@" &&
+    quiet cpack --config "$copy/build/CPackConfig.cmake" -B "$copy/package"
+}
+second_checkout "$src" "$copy" "$commit_time" build_and_pack "$@"
 echo "second build: $copy/build"

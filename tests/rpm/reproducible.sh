@@ -1,11 +1,12 @@
 #!/bin/sh
 # Builds the RPM packages a second time and compares them with the rpm
 # fixture's (RPMS_DIR) byte for byte: from a second source archive, made from
-# a second checkout of the same commit in another folder, built in another
-# folder, under umask 077, in another time zone and after the first build
-# has ended. The source packages differ, and only where rpm records the
-# build itself: the spec as it expanded it (the Spec tag, with the build
-# folders) and the modes of its files; the files they hold are the same.
+# a second checkout of the same commit, after the first build has ended and
+# as elsewhere in lib/sh/common.sh makes a second build: in another folder,
+# under umask 077, every file's time changed, in another time zone. The
+# source packages differ, and only where rpm records the build itself: the
+# spec as it expanded it (the Spec tag, with the build folders) and the
+# modes of its files; the files they hold are the same.
 #
 #   reproducible.sh SOURCE_DIR RPMS_DIR
 set -eu
@@ -20,12 +21,10 @@ require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 
 second=$tmp/a-second-folder-with-a-longer-name
-mkdir -p "$second/archive"
-(
-  umask 077
-  archive=$(source_archive "$src" "$second/archive")
-  TZ=Asia/Kolkata build_rpms "$archive" "$second/top"
-)
+# The checkout's files get another time, not the archive, whose time rpm
+# records in the source package (as the first build's, its making's).
+second_rpms() { build_rpms "$(archive_checkout "$second/archive")" "$second/top"; }
+second_checkout "$src" "$second/archive/checkout" "$commit_time" second_rpms
 
 rpms=$(cd "$rpms_dir/RPMS/x86_64" && ls)
 [ "$rpms" = "$(cd "$second/top/RPMS/x86_64" && ls)" ] || fail "the two builds made different packages"

@@ -5,6 +5,8 @@
 # of SOURCES, as doc/releasing.md makes it with git archive, written into
 # FOLDER: FOLDER/avx2check-<version>.tar.gz, whose path it prints. The
 # commit is made at a fixed time, so that two calls give the same archive.
+# archive_checkout FOLDER: the archive of a checkout already made in
+# FOLDER/checkout (checkout_sources), as source_archive writes and prints it.
 # build_rpms ARCHIVE TOPDIR: the binary packages built from ARCHIVE with
 # rpmbuild -tb, and the source package with -ts, in TOPDIR (RPMS/x86_64/,
 # SRPMS/); on failure shows the end of the log, TOPDIR.log. rpmbuild takes
@@ -17,12 +19,16 @@
 source_archive() {
   # shellcheck disable=SC2154 # commit_time: from common.sh
   checkout_sources "$1" "$2/checkout" "$commit_time"
-  version=$(sed -n 's/^  VERSION //p' "$2/checkout/CMakeLists.txt")
-  [ -n "$version" ] || fail "$2/checkout/CMakeLists.txt gives no VERSION"
-  git -C "$2/checkout" archive --format=tar.gz --prefix="avx2check-$version/" -o "$2/avx2check-$version.tar.gz" HEAD ||
+  archive_checkout "$2"
+}
+
+archive_checkout() {
+  version=$(sed -n 's/^  VERSION //p' "$1/checkout/CMakeLists.txt")
+  [ -n "$version" ] || fail "$1/checkout/CMakeLists.txt gives no VERSION"
+  git -C "$1/checkout" archive --format=tar.gz --prefix="avx2check-$version/" -o "$1/avx2check-$version.tar.gz" HEAD ||
     fail "git archive could not make avx2check-$version.tar.gz"
-  rm -rf "$2/checkout"
-  echo "$2/avx2check-$version.tar.gz"
+  rm -rf "$1/checkout"
+  echo "$1/avx2check-$version.tar.gz"
 }
 
 build_rpms() {

@@ -8,9 +8,9 @@
 #            carries the commit's time as its signing time, gives the unsigned
 #            release's exe back when its signature is removed, fails to
 #            verify with one byte of its code changed, and runs under Wine
-#            with the answer of the tested tool; a second build elsewhere,
-#            a second later, under umask 077 and in another time zone gives
-#            the same ZIP
+#            with the answer of the tested tool; a second build a second
+#            later, elsewhere (lib/sh/common.sh: another folder, umask 077,
+#            other file times, another time zone), gives the same ZIP
 #   pkcs12   the bundle and a password file, with SOURCE_DATE_EPOCH: as above,
 #            and neither the password nor a line of the key is anywhere in
 #            the build folder, the logs, the package folder or the ZIP

@@ -156,19 +156,30 @@ checkout_sources() {
   commit_sources "$2" "$3"
 }
 
-# second_checkout SOURCE_DIR COPY EPOCH COMMAND...: the second build of a
-# reproducible release, which must give the first one's bytes: the same
-# commit checked out into COPY (a folder elsewhere) under umask 077, every
-# file's time changed, and COMMAND run there in another time zone. It runs in
-# a subshell, so none of that stays; its status is COMMAND's.
-second_checkout() {
+# elsewhere FOLDER MAKE COMMAND...: the second build of a reproducible
+# release, which must give the first one's bytes wherever and however a
+# second builder makes it: in a subshell, under umask 077, the shell commands
+# MAKE make its sources in FOLDER (a folder of its own, whose path is another
+# length than the first build's), every file in FOLDER gets another time, and
+# COMMAND runs in another time zone. None of that stays; the status is not 0
+# when MAKE fails, else COMMAND's.
+elsewhere() {
   (
     umask 077
-    checkout_sources "$1" "$2" "$3"
-    find "$2" -exec touch -d '2011-11-11 11:11:11' {} +
-    shift 3
+    eval "$2" || exit
+    find "$1" -exec touch -h -d '2011-11-11 11:11:11' {} + || fail "cannot change the times of the files in $1"
+    shift 2
     TZ=Asia/Kolkata "$@"
   )
+}
+
+# second_checkout SOURCE_DIR COPY EPOCH COMMAND...: elsewhere's second build
+# of the same commit, checked out (checkout_sources) into COPY.
+second_checkout() {
+  _second_from=$1 _second_copy=$2 _second_epoch=$3
+  shift 3
+  # shellcheck disable=SC2016 # expanded by elsewhere
+  elsewhere "$_second_copy" 'checkout_sources "$_second_from" "$_second_copy" "$_second_epoch"' "$@"
 }
 
 exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME

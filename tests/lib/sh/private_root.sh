@@ -1,10 +1,14 @@
 # shellcheck shell=sh
-# Sourced by the tests that run a line of README.md (or the playbook on a
-# host left to its defaults) as written, as root, installing into this
-# machine's own folders without touching them: the line runs in a private
+# Sourced by the tests that run something as written, as root, that installs
+# into this machine's own folders, without touching them: a line of README.md
+# or the playbook on a host left to its defaults (tests/fleet), a document's
+# shell blocks (tests/doc/documents.sh). It runs in a private root: a private
 # mount namespace (unshare -m) where each of the folders below is an overlay
-# whose changes go to a tmpfs, gone when it ends. Needs common.sh first.
-private_folders='/etc /run /usr/local /var'
+# whose changes go to a tmpfs, gone when it ends. The folders are every one
+# that those write to, whole: beyond the folders they name, runc writes its
+# state below /run, buildah its layers below /var/tmp, and Ansible its
+# temporary files in root's home, whatever HOME says. Needs common.sh first.
+private_folders='/etc /opt /root /run /usr/local /var'
 
 # readme_line README SECTION PATTERN: the one line of README's section (its
 # heading "SECTION", of any level, to the next heading of its level or above,
@@ -28,17 +32,26 @@ require_private_root() {
   done
 }
 
-# The commands, run by sh -c in a new mount namespace with $dir set and the
-# folders to overlay as its arguments, that make the private root: a tmpfs
-# on $dir/.root, and over each folder an overlay whose changes go there.
-# shellcheck disable=SC2016 # expanded by the inner shell
-private_mounts='
+# private_root DIR COMMAND...: runs COMMAND in a private root, in a new mount
+# namespace of its own: a tmpfs on DIR/.root, and over each of the private
+# folders an overlay whose changes go there. Its status is COMMAND's, or not
+# 0 when the root could not be made (why on standard error).
+private_root() {
+  mkdir -p "$1/.root" || fail "cannot make $1/.root"
+  # shellcheck disable=SC2016 # expanded by the inner shell
+  folders=$private_folders unshare -m sh -c '
+    set -e
+    dir=$1
+    shift
     mount -t tmpfs avx2check-test "$dir/.root"
-    for folder in "$@"; do
+    for folder in $folders; do
       mkdir -p "$dir/.root/upper$folder" "$dir/.root/work$folder"
       mount -t overlay avx2check-test \
         -o "lowerdir=$folder,upperdir=$dir/.root/upper$folder,workdir=$dir/.root/work$folder" "$folder"
-    done'
+    done
+    unset folders
+    exec "$@"' sh "$@"
+}
 
 # in_private_root DIR SETUP LINE CHECK: in folder DIR, in a private root,
 # runs the shell commands SETUP (which make the host the line is for), the
@@ -47,45 +60,43 @@ private_mounts='
 # CHECK sees what LINE installed. DIR/status is missing when the namespace
 # could not be made (why in DIR/err). The folder DIR/.root holds the tmpfs.
 in_private_root() {
-  mkdir -p "$1/.root" || fail "cannot make $1/.root"
+  mkdir -p "$1" || fail "cannot make $1"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  unshare -m sh -c '
+  private_root "$1" sh -c '
     set -e
     dir=$1 setup=$2 line=$3 check=$4
-    shift 4'"$private_mounts"'
     cd "$dir"
     eval "$setup"
     set +e
     sh -c "$line" >"$dir/out" 2>"$dir/err"
     echo $? >"$dir/status"
     eval "$check"
-  ' sh "$1" "$2" "$3" "$4" $private_folders 2>>"$1/err"
+  ' sh "$1" "$2" "$3" "$4" 2>>"$1/err"
 }
 
 # hold_private_root DIR: a private root as in_private_root's (its tmpfs in
 # DIR/.root) that lasts, over many commands, until this script ends: a
-# process in the background holds it, and its pid is $held_root.
+# process in the background holds it, and its pid is $held_root (the one in
+# the namespace, which it writes to DIR/.held).
 # in_held_root COMMAND... runs COMMAND there, in this folder; the root's
 # files are under /proc/$held_root/root for a look from outside.
 hold_private_root() {
-  mkdir -p "$1/.root" || fail "cannot make $1/.root"
+  mkdir -p "$1" || fail "cannot make $1"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  unshare -m sh -c '
-    set -e
-    dir=$1 parent=$2
-    shift 2'"$private_mounts"'
-    : >"$dir/.held"
-    while kill -0 "$parent" 2>/dev/null; do sleep 1; done
-  ' sh "$1" $$ $private_folders 2>>"$1/err" &
-  held_root=$!
-  cleanup="kill $held_root 2>/dev/null${cleanup:+; $cleanup}"
-  until [ -f "$1/.held" ]; do
-    kill -0 "$held_root" 2>/dev/null || {
+  private_root "$1" sh -c '
+    echo $$ >"$1/.held.new" && mv "$1/.held.new" "$1/.held"
+    while kill -0 "$2" 2>/dev/null; do sleep 1; done
+  ' sh "$1" $$ 2>>"$1/err" &
+  _holder=$!
+  until [ -s "$1/.held" ]; do
+    kill -0 "$_holder" 2>/dev/null || {
       cat "$1/err" >&2
       fail "cannot make a private root"
     }
     sleep 0.1
   done
+  held_root=$(cat "$1/.held")
+  cleanup="kill $held_root 2>/dev/null${cleanup:+; $cleanup}"
 }
 
 in_held_root() {
