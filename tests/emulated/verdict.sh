@@ -20,7 +20,7 @@ model_verdict "$model"
 echo "qemu -cpu $model: $verdict"
 [ "$verdict" = "$expected" ] || fail "expected $expected on $model"
 if [ "$cross_check" = loader ]; then
-  reading=$(loader_reading "$qemu" -cpu "$model")
+  reading=$(loader_reading on_model "$model")
   echo "loader x86-64-v3 on $model: $reading"
   case $reading in
     yes) [ "$verdict" = true ] || fail "the loader finds x86-64-v3 on $model" ;;
