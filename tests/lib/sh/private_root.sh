@@ -34,12 +34,17 @@ require_private_root() {
 
 # private_root DIR COMMAND...: runs COMMAND in a private root, in a new mount
 # namespace of its own: a tmpfs on DIR/.root, and over each of the private
-# folders an overlay whose changes go there. Its status is COMMAND's, or not
-# 0 when the root could not be made (why on standard error).
+# folders an overlay whose changes go there. The rest of the root file
+# system is read-only there, but for the temporary folders (/tmp and
+# TMPDIR, which hold the scratch folder): a write that lands outside the
+# private folders fails, rather than changing this machine's own files, so
+# a list that misses a folder fails the test that needs it. Its status is
+# COMMAND's, or not 0 when the root could not be made (why on standard
+# error).
 private_root() {
   mkdir -p "$1/.root" || fail "cannot make $1/.root"
   # shellcheck disable=SC2016 # expanded by the inner shell
-  folders=$private_folders unshare -m sh -c '
+  folders=$private_folders temporary=${TMPDIR:-/tmp} unshare -m sh -c '
     set -e
     dir=$1
     shift
@@ -49,7 +54,11 @@ private_root() {
       mount -t overlay avx2check-test \
         -o "lowerdir=$folder,upperdir=$dir/.root/upper$folder,workdir=$dir/.root/work$folder" "$folder"
     done
-    unset folders
+    for folder in /tmp "$temporary"; do
+      mount --bind "$folder" "$folder"
+    done
+    mount -o remount,bind,ro /
+    unset folders temporary
     exec "$@"' sh "$@"
 }
 
