@@ -39,21 +39,21 @@ def fail(message):
 
 def pod(manifest):
     with open(manifest) as opened:
-        spec = yaml.safe_load(opened)["spec"]["template"]["spec"]
-    unknown = set(spec) - POD_FIELDS
+        pod_body = yaml.safe_load(opened)["spec"]["template"]["spec"]
+    unknown = set(pod_body) - POD_FIELDS
     if unknown:
         fail("the pod's fields {} are not played by this test".format(sorted(unknown)))
-    if len(spec["containers"]) != 1:
-        fail("the pod has {} containers; this test plays one".format(len(spec["containers"])))
-    container = spec["containers"][0]
+    if len(pod_body["containers"]) != 1:
+        fail("the pod has {} containers; this test plays one".format(len(pod_body["containers"])))
+    container = pod_body["containers"][0]
     unknown = set(container) - CONTAINER_FIELDS
     if unknown:
         fail("the container's fields {} are not played by this test".format(sorted(unknown)))
-    return spec, container
+    return pod_body, container
 
 
-def run_options(spec, container, host_folder):
-    security = dict(spec.get("securityContext", {}))
+def run_options(pod_body, container, host_folder):
+    security = dict(pod_body.get("securityContext", {}))
     security.update(container.get("securityContext", {}))
     unknown = set(security) - SECURITY_FIELDS
     if unknown:
@@ -71,8 +71,8 @@ def run_options(spec, container, host_folder):
         options += ["--cap-drop", capability]
     for capability in security.get("capabilities", {}).get("add", []):
         options += ["--cap-add", capability]
-    host_volumes = {volume["name"] for volume in spec.get("volumes", []) if "hostPath" in volume}
-    if len(host_volumes) != len(spec.get("volumes", [])) or len(host_volumes) != 1:
+    host_volumes = {volume["name"] for volume in pod_body.get("volumes", []) if "hostPath" in volume}
+    if len(host_volumes) != len(pod_body.get("volumes", [])) or len(host_volumes) != 1:
         fail("the pod's volumes are not one hostPath volume")
     for mount in container.get("volumeMounts", []):
         if mount["name"] not in host_volumes:
@@ -84,12 +84,12 @@ def run_options(spec, container, host_folder):
     return options
 
 
-def hardening(spec, container):
-    """What SPEC and its CONTAINER lack of what the census's pod must ask for."""
-    security = dict(spec.get("securityContext", {}))
+def hardening(pod_body, container):
+    """What POD_BODY and its CONTAINER lack of what the census's pod must ask for."""
+    security = dict(pod_body.get("securityContext", {}))
     security.update(container.get("securityContext", {}))
     lacks = []
-    if {"operator": "Exists"} not in (spec.get("tolerations") or []):
+    if {"operator": "Exists"} not in (pod_body.get("tolerations") or []):
         lacks.append("a toleration of every taint (operator: Exists), to reach every node")
     if security.get("capabilities", {}).get("drop") != ["ALL"] or security.get("capabilities", {}).get("add"):
         lacks.append("every capability dropped, none added")
@@ -97,7 +97,7 @@ def hardening(spec, container):
         lacks.append("a read-only root file system")
     if security.get("allowPrivilegeEscalation") is not False or security.get("privileged"):
         lacks.append("privilege escalation refused, and no privilege")
-    if spec.get("automountServiceAccountToken") is not False:
+    if pod_body.get("automountServiceAccountToken") is not False:
         lacks.append("no service account token")
     requests = container.get("resources", {}).get("requests", {})
     limits = container.get("resources", {}).get("limits", {})
@@ -118,19 +118,19 @@ def main():
     podman = words[words.index("--") + 1:] if "--" in words else []
     words = words[:words.index("--")] if "--" in words else words
     action, manifest = words[0], words[1]
-    spec, container = pod(manifest)
+    pod_body, container = pod(manifest)
     if action == "hardening":
-        lacks = hardening(spec, container)
+        lacks = hardening(pod_body, container)
         for lack in lacks:
             print("the pod does not ask for " + lack)
         sys.exit(1 if lacks else 0)
     if action == "grace":
-        print(spec.get("terminationGracePeriodSeconds", 30))
+        print(pod_body.get("terminationGracePeriodSeconds", 30))
         return
     if action == "run":
         image, host_folder, name = words[2:5]
         print("not played: resources {}".format(container.get("resources", {})), file=sys.stderr)
-        command = podman + ["--detach", "--name", name] + run_options(spec, container, host_folder) + \
+        command = podman + ["--detach", "--name", name] + run_options(pod_body, container, host_folder) + \
             [image] + container.get("args", [])
     elif action == "pre-stop":
         name = words[2]
