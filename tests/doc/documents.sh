@@ -10,7 +10,7 @@ set -eu
 # shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
 . "$(dirname "$0")/../lib/sh/private_root.sh"
 require_private_root
-require_tools unshare:util-linux gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
+require_tools gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
   dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian setfacl:acl systemd-analyze:systemd
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$(dirname "$0")/../lib/sh/markdown.sh"
