@@ -4,8 +4,8 @@
 # real tool; harness/rejects_bad_output.sh adds them for stand-ins that
 # misbehave, in a scratch project, and checks that they fail.
 include(${CMAKE_CURRENT_LIST_DIR}/add_test.cmake)
-cmake_path(SET _avx2check_program_case NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../../program/case.sh")
 function(add_program_tests prefix tool)
+  cmake_path(SET case_script NORMALIZE "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../../program/case.sh")
   set(cases output arguments redirect stdin)
   # glibc's loader, run natively, reads this machine's processor: the one a
   # native build runs on, and a Windows build that Wine runs on a Linux host.
@@ -13,7 +13,6 @@ function(add_program_tests prefix tool)
     list(APPEND cases agrees_with_loader)
   endif()
   foreach(case IN LISTS cases)
-    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${_avx2check_program_case} ${case} ${tool}
-                                                      ${ARGN})
+    add_avx2check_test(NAME ${prefix}.${case} COMMAND sh ${case_script} ${case} ${tool} ${ARGN})
   endforeach()
 endfunction()
