@@ -3,7 +3,8 @@
 # builds them, from the release's source archive, with the spec it holds
 # (packaging/rpm/avx2check.spec), into RPMS_DIR (RPMS/x86_64/, SRPMS/), which
 # the other rpm tests read. It checks what was built:
-# - the spec's version is the project's;
+# - the spec's version is the project's, its release takes the
+#   distribution's tag, and it has no Group tag;
 # - avx2check and avx2check-devel hold exactly the files that
 #   doc/platforms.md lists (its RPM section's text block), and no other
 #   binary package is made;
@@ -30,13 +31,24 @@ here=$(dirname "$0")
 . "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
 . "$here/../lib/sh/documented_files.sh"
-require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools \
+require_tools rpmbuild:rpm rpm:rpm rpmspec:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools \
   /usr/lib/x86_64-linux-musl/libc.a:musl-dev
 
 version=$(sed -n 's/^Version: *//p' "$src/packaging/rpm/avx2check.spec")
 echo "packaging/rpm/avx2check.spec: $version; project: $project_version"
 [ "$version" = "$project_version" ] ||
   fail "packaging/rpm/avx2check.spec's version $version is not the project's $project_version"
+
+# Release 1 with the distribution's tag, where its rpm defines one (%dist:
+# .el9, .fc40), and no Group tag, which today's rpm and distributions
+# have dropped.
+rpmspec -q --define 'dist .el9' --qf '%{NAME} %{RELEASE} %{GROUP}\n' "$src/packaging/rpm/avx2check.spec" \
+  >"$tmp/spec" || fail "rpmspec cannot read packaging/rpm/avx2check.spec"
+while read -r package release group; do
+  [ "$release" = 1.el9 ] ||
+    fail_later "$package's release under a distribution's tag .el9 is $release, not 1.el9 (Release: 1%{?dist})"
+  [ "$group" = Unspecified ] || fail_later "$package has the obsolete Group tag: $group"
+done <"$tmp/spec"
 
 rm -rf "$rpms_dir" "$rpms_dir.log"
 mkdir -p "$tmp/archive"
