@@ -31,7 +31,7 @@ line = open(sys.argv[1], "rb").read()
 if not line.endswith(b"\n") or line.count(b"\n") != 1:
     sys.exit("not one line ended by LF")
 d = json.loads(line.decode("ascii"))
-if list(d) != ["avx2_compatible", "missing", "hypervisor"]:
+if list(d) != ["avx2_compatible", "missing", "hypervisor", "level", "vendor", "brand", "cause"]:
     sys.exit("members %s" % list(d))
 print("true" if d["avx2_compatible"] is True else "false" if d["avx2_compatible"] is False else "neither")
 print(",".join(d["missing"]))

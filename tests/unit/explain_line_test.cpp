@@ -47,7 +47,8 @@ TEST(ExplainLine, NamesTheVerdictTheGapsAndTheHypervisor) {
   fake_processor kvm = haswell;
   kvm.leaf1_ecx |= hypervisor_bit;
   EXPECT_EQ(line_on(kvm, std::string("KVMKVMKVM\0\0\0", 12)),
-            R"({"avx2_compatible":true,"missing":[],"hypervisor":"KVMKVMKVM"})");
+            R"({"avx2_compatible":true,"missing":[],"hypervisor":"KVMKVMKVM","level":"x86-64-v3",)"
+            R"("vendor":"GenuineIntel","brand":"","cause":null})");
   EXPECT_EQ(hypervisor_queries, 1);
 
   // A model that hides AVX2, BMI1, BMI2 and LZCNT: the README's example.
@@ -56,17 +57,20 @@ TEST(ExplainLine, NamesTheVerdictTheGapsAndTheHypervisor) {
   hidden.leaf80000001_ecx &= ~(1u << 5);
   EXPECT_EQ(
       line_on(hidden, std::string("KVMKVMKVM\0\0\0", 12)),
-      R"({"avx2_compatible":false,"missing":["AVX2","BMI1","BMI2","LZCNT"],"hypervisor":"KVMKVMKVM"})");
+      R"({"avx2_compatible":false,"missing":["AVX2","BMI1","BMI2","LZCNT"],"hypervisor":"KVMKVMKVM",)"
+      R"("level":"x86-64-v2","vendor":"GenuineIntel","brand":"","cause":"hypervisor"})");
 
   fake_processor old_os = kvm;
   old_os.xcr0 = 0x3;
   EXPECT_EQ(line_on(old_os, "Microsoft Hv"),
-            R"({"avx2_compatible":false,"missing":["XCR0.AVX"],"hypervisor":"Microsoft Hv"})");
+            R"({"avx2_compatible":false,"missing":["XCR0.AVX"],"hypervisor":"Microsoft Hv",)"
+            R"("level":"x86-64-v2","vendor":"GenuineIntel","brand":"","cause":"os"})");
 }
 
 TEST(ExplainLine, WithoutTheHypervisorBitItsLeafIsNotAsked) {
   EXPECT_EQ(line_on(haswell, "KVMKVMKVM"),
-            R"({"avx2_compatible":true,"missing":[],"hypervisor":null})");
+            R"({"avx2_compatible":true,"missing":[],"hypervisor":null,"level":"x86-64-v3",)"
+            R"("vendor":"GenuineIntel","brand":"","cause":null})");
   EXPECT_EQ(hypervisor_queries, 0);
   // No leaf 1 to hold the bit: a basic limit of 0, or one read as negative.
   for (std::uint32_t limit : {0u, 0x80000007u}) {
@@ -77,7 +81,7 @@ TEST(ExplainLine, WithoutTheHypervisorBitItsLeafIsNotAsked) {
         line_on(cpu, "KVMKVMKVM"),
         R"({"avx2_compatible":false,"missing":["AVX","AVX2","BMI1","BMI2","F16C","FMA","MOVBE","SSE2",)"
         R"("SSE3","SSSE3","SSE4.1","SSE4.2","POPCNT","XSAVE","OSXSAVE","XCR0.SSE","XCR0.AVX"],)"
-        R"("hypervisor":null})");
+        R"("hypervisor":null,"level":null,"vendor":"GenuineIntel","brand":"","cause":"processor"})");
     EXPECT_EQ(hypervisor_queries, 0);
   }
 }
@@ -98,15 +102,42 @@ TEST(ExplainLine, EscapesWhatJsonRequires) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(line_on(cpu, c.bytes),
-              std::string(R"({"avx2_compatible":true,"missing":[],"hypervisor":)") + c.shown + "}");
+              std::string(R"({"avx2_compatible":true,"missing":[],"hypervisor":)") + c.shown +
+                  R"(,"level":"x86-64-v3","vendor":"GenuineIntel","brand":"","cause":null})");
+  }
+}
+
+// Every requirement missing, under a hypervisor, and every byte of the
+// signature, the vendor and the brand one that JSON must escape.
+detail::cpuid_regs cpuid_all_escaped(std::uint32_t leaf, std::uint32_t) {
+  constexpr std::uint32_t escaped = 0x01010101;
+  switch (leaf) {
+    case 0x0:
+      return {0xD, escaped, escaped, escaped};
+    case 0x1:
+      return {0, 0, hypervisor_bit, 0};
+    case 0x80000000:
+      return {0x80000008, 0, 0, 0};
+    case 0x40000000:
+    case 0x80000002:
+    case 0x80000003:
+    case 0x80000004:
+      return {escaped, escaped, escaped, escaped};
+    default:
+      return {0, 0, 0, 0};
   }
 }
 
 TEST(ExplainLine, TheLongestLineFits) {
-  fake_processor cpu{0xD, hypervisor_bit, 0, 0, 0x80000008, 0, 0};
-  const std::string line = line_on(cpu, std::string(12, '\x01'));
+  char buffer[detail::explanation_size];
+  const std::size_t length = detail::write_explanation(cpuid_all_escaped, fake_xcr0, buffer);
+  const std::string line = buffer;
+  EXPECT_EQ(length, line.size());
   EXPECT_LT(line.size() + 3, detail::explanation_size);
-  EXPECT_EQ(line.substr(line.size() - 2), "\"}") << line;
+  EXPECT_EQ(line.substr(line.size() - 21), R"("cause":"hypervisor"})") << line;
+  std::string brand = R"("brand":")";
+  for (int i = 0; i < 48; ++i) brand += R"(\u0001)";
+  EXPECT_NE(line.find(brand + '"'), std::string::npos) << line;
 }
 
 }  // namespace
