@@ -107,6 +107,96 @@ TEST(ExplainLine, EscapesWhatJsonRequires) {
   }
 }
 
+// The 48 bytes of leaves 0x80000002 to 0x80000004 and the 12 of leaf 0's
+// vendor (EBX, EDX, ECX), for the fake below.
+unsigned char brand[48];
+unsigned char vendor[12];
+
+std::uint32_t bytes_at(const unsigned char* at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | at[i];
+  return value;
+}
+
+detail::cpuid_regs cpuid_with_brand(std::uint32_t leaf, std::uint32_t subleaf) {
+  if (leaf == 0x0) {
+    return {session().cpu.basic_limit, bytes_at(vendor), bytes_at(vendor + 8),
+            bytes_at(vendor + 4)};
+  }
+  if (leaf >= 0x80000002 && leaf <= 0x80000004) {
+    const unsigned char* at = brand + 16 * (leaf - 0x80000002);
+    return {bytes_at(at), bytes_at(at + 4), bytes_at(at + 8), bytes_at(at + 12)};
+  }
+  return fake_cpuid(leaf, subleaf);
+}
+
+// The members after the hypervisor, for a brand and a vendor given as bytes.
+std::string tail_on(fake_processor cpu, const std::string& brand_bytes,
+                    const std::string& vendor_bytes) {
+  for (std::size_t i = 0; i < sizeof brand; ++i) {
+    brand[i] = static_cast<unsigned char>(i < brand_bytes.size() ? brand_bytes[i] : 0);
+  }
+  for (std::size_t i = 0; i < sizeof vendor; ++i)
+    vendor[i] = static_cast<unsigned char>(vendor_bytes[i]);
+  session() = fake_session{cpu, {}, 0};
+  char line[detail::explanation_size];
+  detail::write_explanation(cpuid_with_brand, fake_xcr0, line);
+  const std::string text = line;
+  const std::size_t at = text.find(R"(,"level":)");
+  return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+TEST(ExplainLine, TheBrandWithoutItsNulsAndTheSpacesAroundIt) {
+  const struct {
+    std::string bytes;
+    const char* shown;
+  } cases[] = {
+      // Intel pads in front, AMD behind; spaces inside stay.
+      {" Intel(R) Core(TM) i7 CPU         920  @ 2.67GHz",
+       R"("Intel(R) Core(TM) i7 CPU         920  @ 2.67GHz")"},
+      {std::string("AMD EPYC 7763 64-Core Processor                 ", 48),
+       R"("AMD EPYC 7763 64-Core Processor")"},
+      {std::string("QEMU Virtual\0 CPU version 2.5+\0\0\0", 34),
+       R"("QEMU Virtual CPU version 2.5+")"},
+      {std::string("  \0 \0  ", 8), R"("")"},
+      {"", R"("")"},
+      {std::string("\"\\\x01\x7f\xff\t", 6), R"("\"\\\u0001\u007f\u00ff\u0009")"},
+      {std::string(48, 'x'), nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string shown = c.shown != nullptr ? c.shown : '"' + std::string(48, 'x') + '"';
+    EXPECT_EQ(
+        tail_on(haswell, c.bytes, "GenuineIntel"),
+        R"("level":"x86-64-v3","vendor":"GenuineIntel","brand":)" + shown + R"(,"cause":null})");
+  }
+}
+
+// The brand's leaves only where the extended limit reaches all three.
+TEST(ExplainLine, NoBrandBelowItsLastLeaf) {
+  for (std::uint32_t limit : {0x80000001u, 0x80000003u, 0xDu}) {
+    fake_processor cpu = haswell;
+    cpu.extended_range_limit = limit;
+    const std::string tail = tail_on(cpu, "Intel Xeon", "GenuineIntel");
+    EXPECT_NE(tail.find(R"("brand":null,)"), std::string::npos) << tail;
+    for (const auto& query : session().cpuid_queries) {
+      EXPECT_FALSE(query.first >= 0x80000002 && query.first <= 0x80000004) << tail;
+    }
+  }
+  fake_processor cpu = haswell;
+  cpu.extended_range_limit = 0x80000004;
+  const std::string tail = tail_on(cpu, "Intel Xeon", "GenuineIntel");
+  EXPECT_NE(tail.find(R"("brand":"Intel Xeon",)"), std::string::npos) << tail;
+}
+
+// Leaf 0's twelve bytes in EBX, EDX, ECX order, every one of them kept.
+TEST(ExplainLine, TheVendorAsLeafZeroGivesIt) {
+  EXPECT_EQ(tail_on(haswell, "B", "AuthenticAMD"),
+            R"("level":"x86-64-v3","vendor":"AuthenticAMD","brand":"B","cause":null})");
+  EXPECT_EQ(tail_on(haswell, "B", std::string("Ab\"\\\0\0\0\0\0\0\x80 ", 12)),
+            R"("level":"x86-64-v3","vendor":"Ab\"\\\u0000\u0000\u0000\u0000\u0000\u0000\u0080 ",)"
+            R"("brand":"B","cause":null})");
+}
+
 // Every requirement missing, under a hypervisor, and every byte of the
 // signature, the vendor and the brand one that JSON must escape.
 detail::cpuid_regs cpuid_all_escaped(std::uint32_t leaf, std::uint32_t) {
