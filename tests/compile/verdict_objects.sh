@@ -13,17 +13,10 @@ set -u
 preset=$1
 compiler=$2
 shift 2
-set -f
-IFS=';'
-objects=$*
-# shellcheck disable=SC2086 # split at the lists' semicolons only
-set -- $objects
-IFS=' 	
-'
-set +f
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
 table=$(dirname "$0")/verdict_objects.txt
+printf '%s\n' "$@" | tr ';' '\n' >"$tmp/objects"
 
 awk -v preset="$preset" '!/^#/ && $1 == preset' "$table" >"$tmp/rows"
 [ -s "$tmp/rows" ] || fail "verdict_objects.txt records no objects for the preset $preset"
@@ -32,10 +25,7 @@ recorded_compiler=$(awk 'NR == 1 { print $2 }' "$tmp/rows")
   fail "the objects of $preset are recorded as $recorded_compiler built them, but this build's compiler is $compiler: record that compiler's (see verdict_objects.txt)"
 
 while read -r _ _ name recorded; do
-  found=
-  for object in "$@"; do
-    [ "$(basename "$object")" = "$name" ] && found=$object
-  done
+  found=$(while read -r object; do [ "$(basename "$object")" = "$name" ] && echo "$object"; done <"$tmp/objects")
   [ -n "$found" ] || {
     fail_later "no object $name among those given"
     continue
