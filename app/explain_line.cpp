@@ -162,7 +162,7 @@ size_t write_explanation(cpuid_reader cpuid, xcr0_reader xcr0, char (&line)[expl
   for (int i = 0; i < requirement_count; ++i) {
     if ((missing & (1u << i)) == 0) continue;
     put_text(w, separator);
-    put_text(w, requirement_names[i]);
+    put_text(w, requirements[i].name);
     put_char(w, '"');
     separator = ",\"";
   }
