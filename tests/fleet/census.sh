@@ -41,7 +41,14 @@ census_dir=$1 readme=$2 tool=$3 explain=$4
 . "$(dirname "$0")/../lib/sh/qemu_model.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$(dirname "$0")/../lib/sh/markdown.sh"
-census=$census_dir/avx2check-census
+census_script=$census_dir/avx2check-census
+# The census as a hardened cron or a login shell may start it: under a
+# umask that gives others nothing (its files must still be readable by
+# node_exporter's user), and in a time zone other than UTC, five and a half
+# hours ahead (its expiry time must still be UTC, as its Z says).
+census() {
+  (umask 077 && TZ=AVX-5:30 exec "$census_script" "$@")
+}
 
 require_tools systemd-analyze:systemd python3:python3 prometheus-node-exporter:prometheus-node-exporter
 exporter=$found_tool
@@ -141,7 +148,7 @@ feature_problem() {
 run_census() {  # run_census TOOL: the census with that tool, on the two folders; its times in $started, $ended
   started=$(date -u +%s)
   needs "$1"
-  "$census" --tool "$tools/$1" --textfile-dir "$textfiles" --feature-dir "$features" 2>"$tmp/census.err"
+  census --tool "$tools/$1" --textfile-dir "$textfiles" --feature-dir "$features" 2>"$tmp/census.err"
   census_status=$?
   ended=$(date -u +%s)
   [ "$census_status" = 0 ] || fail_later "$1: the census exited with $census_status: $(cat "$tmp/census.err")"
@@ -180,6 +187,8 @@ while read -r row_tool metrics feature; do
     fail_later "$row_tool: $problem"
   elif ! cmp -s "$tmp/old.prom" "$tmp/old.prom.bytes" || ! cmp -s "$tmp/old.feature" "$tmp/old.feature.bytes"; then
     fail_later "$row_tool: the census wrote into the files of the run before, in place of replacing them"
+  elif [ "$feature" != - ] && [ "$(stat -c %a "$features/avx2check")" != 644 ]; then
+    fail_later "$row_tool: the feature file has mode $(stat -c %a "$features/avx2check"), not 644: NFD's worker may not run as root"
   elif [ -n "$(find "$textfiles" "$features" -name '.*')" ]; then
     fail_later "$row_tool: the census left a temporary file: $(ls -A "$textfiles" "$features")"
   else
@@ -199,6 +208,18 @@ model_wrapper "$tools/no_avx2" Haswell,-avx2 "$tools/itself"
 model_wrapper "$tools/explain_no_avx2" Haswell,-avx2 "$tools/explain_itself"
 model_wrapper "$tools/explain_nehalem" Nehalem "$tools/explain_itself"
 tcg='avx2check_hypervisor_info{signature="TCGTCGTCGTCG"} 1'
+# Explaining lines whose signature is no JSON string, as bytes: a raw
+# quote, a lone backslash inside and at the end, a control byte. None may
+# add a line, and node_exporter must still read the whole file.
+explaining_line() {  # explaining_line NAME SIGNATURE: $tools/NAME prints avx2check-explain's line with that signature
+  printf '{"avx2_compatible":false,"missing":["XCR0.AVX"],"hypervisor":"%s"}\n' "$2" >"$tools/$1.line" &&
+    printf '#!/bin/sh\nexec cat %s\n' "'$tools/$1.line'" >"$tools/$1" && chmod 0755 "$tools/$1" ||
+    fail "cannot write $tools/$1"
+}
+explaining_line explain_raw_quote 'KVM"KVM'
+explaining_line explain_lone_backslash 'KVM\qKVM'
+explaining_line explain_trailing_backslash 'KVMKVM\'
+explaining_line explain_control_byte "KVM$(printf '\001')KVM"
 while IFS='|' read -r row_tool explaining lines; do
   set -f
   # shellcheck disable=SC2086 # the row's lines, one a word
@@ -215,7 +236,7 @@ while IFS='|' read -r row_tool explaining lines; do
     done
   } | LC_ALL=C sort >"$tmp/expected"
   needs "$row_tool" "$explaining"
-  "$census" --tool "$tools/$row_tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir "$features" \
+  census --tool "$tools/$row_tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir "$features" \
     2>"$tmp/census.err" || fail_later "$row_tool, $explaining: the census exited with $?: $(cat "$tmp/census.err")"
   scrape
   grep -v '^avx2check_compatible ' "$tmp/scraped" | LC_ALL=C sort >"$tmp/served"
@@ -233,6 +254,10 @@ nehalem|explain_nehalem|avx2check_missing{requirement="AVX"}_1 avx2check_missing
 haswell|explain_no_avx2|-
 false_line|explain_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_hypervisor_info{signature="a\"b\\\\c\\\\u0001"}_1
 false_line|explain_disagrees|-
+false_line|explain_raw_quote|-
+false_line|explain_lone_backslash|-
+false_line|explain_trailing_backslash|-
+false_line|explain_control_byte|-
 false_line|explain_unknown_name|-
 false_line|explain_two_lines|-
 false_line|explain_fails|-
@@ -242,7 +267,7 @@ ROWS
 # An empty folder skips its output.
 rm -rf "$textfiles" "$features"
 mkdir "$textfiles" || fail "cannot make $textfiles"
-"$census" --tool "$tools/haswell" --textfile-dir '' --feature-dir "$features" 2>"$tmp/census.err" ||
+census --tool "$tools/haswell" --textfile-dir '' --feature-dir "$features" 2>"$tmp/census.err" ||
   fail_later "the census with --textfile-dir '' exited with $?"
 [ -z "$(ls -A "$textfiles")" ] && [ -f "$features/avx2check" ] ||
   fail_later "--textfile-dir '': the census wrote $(ls -A "$textfiles") and $(ls -A "$features" 2>&1)"
@@ -254,7 +279,7 @@ echo "the file of another" >"$tmp/another"
 cp "$tmp/another" "$tmp/another.bytes" && mkfifo "$tmp/go" || fail "cannot make the links' files"
 # shellcheck disable=SC2016 # expanded by the inner shell
 sh -c 'echo $$ >"$1" && read -r _ <"$2" && shift 2 && exec "$@"' sh "$tmp/census.pid" "$tmp/go" \
-  "$census" --tool "$tools/haswell" --textfile-dir "$textfiles" --feature-dir '' 2>"$tmp/census.err" &
+  "$census_script" --tool "$tools/haswell" --textfile-dir "$textfiles" --feature-dir '' 2>"$tmp/census.err" &
 census_pid=$!
 until [ -s "$tmp/census.pid" ]; do sleep 0.1; done
 ln "$tmp/another" "$textfiles/.avx2check.prom.$(cat "$tmp/census.pid")" || fail "cannot link to $tmp/another"
@@ -274,7 +299,7 @@ cleanup=""
 # metrics it shows, and the feature file it wrote in the default folders.
 echo "--- the README's line: $line"
 readme_dir=$tmp/readme
-mkdir "$readme_dir" && cp "$census" "$readme_dir/" && cp "$tool" "$readme_dir/avx2check" || fail "cannot make $readme_dir"
+mkdir "$readme_dir" && cp "$census_script" "$readme_dir/" && cp "$tool" "$readme_dir/avx2check" || fail "cannot make $readme_dir"
 started=$(date -u +%s)
 in_private_root "$readme_dir" : "$line" 'cat /etc/kubernetes/node-feature-discovery/features.d/avx2check' \
   >"$readme_dir/feature"
@@ -300,7 +325,7 @@ fi
 root=$tmp/root
 mkdir -p "$root/etc/systemd/system" "$root/usr/local/bin" "$root/usr/lib/systemd" &&
   cp "$census_dir/avx2check-census.service" "$census_dir/avx2check-census.timer" "$root/etc/systemd/system/" &&
-  cp "$census" "$root/usr/local/bin/" && cp -R /usr/lib/systemd/system "$root/usr/lib/systemd/" ||
+  cp "$census_script" "$root/usr/local/bin/" && cp -R /usr/lib/systemd/system "$root/usr/lib/systemd/" ||
   fail "cannot make a root for the units"
 systemd-analyze verify --root="$root" avx2check-census.service avx2check-census.timer \
   >"$tmp/verify" 2>&1
@@ -310,6 +335,37 @@ if [ "$verified" != 0 ] || [ -s "$tmp/verify" ]; then
   fail_later "systemd-analyze verify exited with $verified, and printed the above"
 else
   echo "systemd-analyze verify: the units are sound"
+fi
+# The label's life against the timer: a run may be missed (the host down
+# at the time) and the one after come late, by the timer's randomized
+# delay and its accuracy, and the label must still not have expired. The
+# life is measured on a run; the period is the longest gap between the
+# timer's elapses by systemd's own reading of each OnCalendar=.
+timer=$census_dir/avx2check-census.timer
+started=$(date -u +%s)
+census --tool "$tools/haswell" --textfile-dir '' --feature-dir "$features" 2>"$tmp/census.err" ||
+  fail_later "the census exited with $?: $(cat "$tmp/census.err")"
+expiry=$(sed -n 's/^# +expiry-time=//p' "$features/avx2check")
+life=$(($(date -u -d "${expiry:-1970-01-01}" +%s) - started))
+sed -n 's/^OnCalendar=//p' "$timer" >"$tmp/calendars"
+[ -s "$tmp/calendars" ] || fail_later "the timer has no OnCalendar=: nothing starts the census after boot"
+while read -r calendar; do
+  TZ=UTC systemd-analyze calendar --iterations=30 "$calendar" ||
+    fail_later "systemd-analyze calendar cannot read OnCalendar=$calendar"
+done <"$tmp/calendars" | sed -n 's/^ *\(Next elapse\|Iter\. #[0-9]*\|Iteration #[0-9]*\): //p' |
+  while read -r elapse; do date -u -d "$elapse" +%s; done | sort -n >"$tmp/elapses"
+period=$(awk 'NR > 1 && $1 - last > gap { gap = $1 - last } { last = $1 } END { print gap + 0 }' "$tmp/elapses")
+timespan() {  # timespan KEY DEFAULT: the timer's KEY= in seconds
+  _span=$(sed -n "s/^$1=//p" "$timer" | tail -n 1)
+  systemd-analyze timespan "${_span:-$2}" | sed -n 's/^ *μs: //p' | awk '{ print int($1 / 1000000) }'
+}
+delay=$(timespan RandomizedDelaySec 0) accuracy=$(timespan AccuracySec 1min)
+if [ "$period" -le 0 ] || [ -z "$delay" ] || [ -z "$accuracy" ]; then
+  fail_later "cannot tell the timer's period ($period s), delay ($delay s) or accuracy ($accuracy s)"
+elif [ $((2 * period + delay + accuracy)) -gt "$life" ]; then
+  fail_later "the label lives $life s, less than two of the timer's periods ($period s) and its delay ($delay s) and accuracy ($accuracy s): a late run finds it gone"
+else
+  echo "the label lives $life s; two periods of the timer, its delay and accuracy: $((2 * period + delay + accuracy)) s"
 fi
 # Enabled as the README says, the timer starts at boot: systemctl makes the
 # link under timers.target, and exits 0 without making it when the timer
