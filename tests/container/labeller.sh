@@ -22,6 +22,8 @@ kubernetes_dir=$1 census=$2 tool=$3
 . "$(dirname "$0")/engines.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
 . "$(dirname "$0")/../lib/sh/verdict.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 require_static_busybox
 require_tools 'python3 with yaml:python3-yaml'
 python=$found_tool
@@ -40,12 +42,13 @@ mkdir "$context" && cp "$busybox" "$context/sh" && cp "$tool" "$context/avx2chec
 quiet buildah_here build --tag localhost/avx2check-census:test "$context"
 cleanup='podman_here rm --force --time 0 census >/dev/null 2>&1'
 
+# The host's folder is not there yet: NFD has not made it on this node.
 host=$tmp/host/features.d
-mkdir -p "$host" && chmod 0755 "$host" || fail "cannot make $host"
+mkdir -p "$tmp/host" || fail "cannot make $tmp/host"
 grace=$(daemonset grace "$manifest") || exit 1
 # What the manifest asks for, beside what podman plays below.
 if daemonset hardening "$manifest" >"$tmp/hardening" 2>&1; then
-  echo "the DaemonSet asks for every node, no capability, a read-only root, small requests and a preStop hook"
+  echo "the DaemonSet asks for every x86-64 Linux node, NFD's folder, no capability, a read-only root, small requests and a preStop hook"
 else
   fail_later "$(cat "$tmp/hardening")"
 fi
@@ -66,7 +69,7 @@ start() {
     tries=$((tries + 1))
     [ "$tries" -lt 300 ] && [ "$(podman_here inspect --format '{{.State.Running}}' census)" = true ] || {
       podman_here logs census >&2
-      fail "the DaemonSet's container wrote no $host/avx2check"
+      fail "the DaemonSet's container wrote no $host/avx2check (its folder $(stat -c '%a %u:%g' "$host" 2>&1))"
     }
     sleep 0.1
   done
@@ -118,4 +121,21 @@ elif [ "$code" != 0 ]; then
 else
   echo "stopped: the feature file is gone, and the container exited with 0"
 fi
+
+# Run plainly, as the README runs it, with the image's own user: it still
+# writes a folder that is root's, mode 0755, as NFD's is.
+plain=$tmp/plain/features.d
+mkdir -p "$plain" && chmod 0755 "$plain" || fail "cannot make $plain"
+# shellcheck disable=SC2086 # the words of $run_limits
+podman_here run --rm $run_limits --read-only --cap-drop ALL --volume "$plain:/features.d" \
+  localhost/avx2check-census:test --textfile-dir '' --feature-dir /features.d >"$tmp/plain.out" 2>&1
+ran=$?
+if [ "$ran" != 0 ] || [ ! -f "$plain/avx2check" ]; then
+  fail_later "run plainly, the image exited with $ran and wrote $(ls -A "$plain") into a folder of root's: $(cat "$tmp/plain.out")"
+else
+  echo "run plainly: the image's user wrote avx2check into a folder of root's"
+fi
+
+# Built as the README says, twice: one image.
+reproducible_build "$kubernetes_dir/README.md" "The image" "$context" localhost/avx2check-census-reproducible
 exit $status
