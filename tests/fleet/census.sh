@@ -336,6 +336,25 @@ if [ "$verified" != 0 ] || [ -s "$tmp/verify" ]; then
 else
   echo "systemd-analyze verify: the units are sound"
 fi
+# The service's sandbox, as systemd reads it: the file system read-only
+# but for the census's two folders (the defaults its README documents), no
+# privilege to gain, and systemd-analyze security's exposure, offline, 1.0
+# at most (its scale runs from 0, the safest, to 10).
+service=$census_dir/avx2check-census.service
+writable=$(sed -n 's/^ReadWritePaths=//p' "$service" | tr ' ' '\n' | sed 's/^-//' | grep . | LC_ALL=C sort | tr '\n' ' ')
+if [ "$writable" != "/etc/kubernetes/node-feature-discovery/features.d /var/lib/prometheus/node-exporter " ]; then
+  fail_later "the service may write $writable, not the census's two folders alone"
+elif [ "$(sed -n 's/^ProtectSystem=//p' "$service")" != strict ] ||
+  [ "$(sed -n 's/^NoNewPrivileges=//p' "$service")" != yes ]; then
+  fail_later "the service does not say ProtectSystem=strict and NoNewPrivileges=yes: only its user's permissions hold it"
+elif ! systemd-analyze security --offline=true --threshold=10 --root="$root" avx2check-census.service \
+  >"$tmp/security" 2>&1; then
+  grep -E '✗|Overall' "$tmp/security" >&2
+  fail_later "systemd-analyze security finds the service exposed above 1.0"
+else
+  echo "the service: exposure $(sed -n 's/.*Overall exposure level.*: \([0-9.]* [A-Z]*\).*/\1/p' "$tmp/security"); it writes $writable"
+fi
+
 # The label's life against the timer: a run may be missed (the host down
 # at the time) and the one after come late, by the timer's randomized
 # delay and its accuracy, and the label must still not have expired. The
