@@ -76,15 +76,18 @@ needs() {  # needs NAME...: each $tools/NAME, a stand-in that behaves as NAME un
 # "metrics": what node_exporter serves of the census, up and compatible ("-":
 # no avx2check_compatible). "feature": the label's value in the feature file
 # ("-": no file); "by_the_tool" is what the built tool says on this machine.
+# "why": the reason avx2check_unanswered_info gives, "_" for a space ("-":
+# no such line).
 rows='
-# tool          metrics         feature
-  itself        by_the_tool     by_the_tool
-  nehalem       1,0             false
-  fails         0,-             -
-  true_exit_3   0,-             -
-  junk          0,-             -
-  true_twice    0,-             -
-  missing       0,-             -
+# tool          metrics         feature       why
+  itself        by_the_tool     by_the_tool   -
+  nehalem       1,0             false         -
+  fails         0,-             -             exit_status_1
+  true_exit_3   0,-             -             exit_status_3
+  junk          0,-             -             not_its_line
+  nothing       0,-             -             nothing_printed
+  true_twice    0,-             -             not_its_line
+  missing       0,-             -             no_tool
 '
 printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
 
@@ -154,7 +157,7 @@ run_census() {  # run_census TOOL: the census with that tool, on the two folders
   [ "$census_status" = 0 ] || fail_later "$1: the census exited with $census_status: $(cat "$tmp/census.err")"
 }
 
-while read -r row_tool metrics feature; do
+while read -r row_tool metrics feature why; do
   if [ "$metrics" = by_the_tool ]; then
     if [ "$verdict" = true ]; then metrics=1,1; else metrics=1,0; fi
     feature=$verdict
@@ -171,6 +174,7 @@ while read -r row_tool metrics feature; do
   # In node_exporter's order: by name.
   {
     [ "${metrics#*,}" = - ] || echo "avx2check_compatible ${metrics#*,}"
+    [ "$why" = - ] || echo "avx2check_unanswered_info{reason=\"$(echo "$why" | tr _ ' ')\"} 1"
     echo "avx2check_up ${metrics%,*}"
     echo "node_textfile_scrape_error 0"
   } >"$tmp/expected"
@@ -211,16 +215,34 @@ tcg='avx2check_hypervisor_info{signature="TCGTCGTCGTCG"} 1'
 # Explaining lines whose signature is no JSON string, as bytes: a raw
 # quote, a lone backslash inside and at the end, a control byte. None may
 # add a line, and node_exporter must still read the whole file.
-explaining_line() {  # explaining_line NAME SIGNATURE: $tools/NAME prints avx2check-explain's line with that signature
-  printf '{"avx2_compatible":false,"missing":["XCR0.AVX"],"hypervisor":"%s"}\n' "$2" >"$tools/$1.line" &&
+explaining() {  # explaining NAME LINE: $tools/NAME prints LINE, its bytes as they are, and a line feed
+  printf '%s\n' "$2" >"$tools/$1.line" &&
     printf '#!/bin/sh\nexec cat %s\n' "'$tools/$1.line'" >"$tools/$1" && chmod 0755 "$tools/$1" ||
     fail "cannot write $tools/$1"
+}
+explaining_line() {  # explaining_line NAME SIGNATURE: $tools/NAME prints avx2check-explain's line with that signature
+  explaining "$1" "{\"avx2_compatible\":false,\"missing\":[\"XCR0.AVX\"],\"hypervisor\":\"$2\"}"
 }
 explaining_line explain_raw_quote 'KVM"KVM'
 explaining_line explain_lone_backslash 'KVM\qKVM'
 explaining_line explain_trailing_backslash 'KVMKVM\'
 explaining_line explain_control_byte "KVM$(printf '\001')KVM"
-while IFS='|' read -r row_tool explaining lines; do
+# The line with the level, the vendor, the brand and the cause after the
+# first three keys: each of the four as an info line, the level also as a
+# second label of the feature file; and lines whose four are wrong.
+false_start='{"avx2_compatible":false,"missing":["AVX2"],"hypervisor":"KVMKVMKVM"'
+explaining explain_v2_kvm "$false_start"',"level":"x86-64-v2","vendor":"GenuineIntel","brand":"Common KVM processor","cause":"hypervisor"}'
+explaining explain_v4_true '{"avx2_compatible":true,"missing":[],"hypervisor":null,"level":"x86-64-v4","vendor":"AuthenticAMD","brand":"AMD EPYC 9654 96-Core Processor","cause":null}'
+explaining explain_os_escapes '{"avx2_compatible":false,"missing":["XCR0.AVX"],"hypervisor":null,"level":"x86-64-v2","vendor":"Genuine\"Intel","brand":"a\"b\\c\u0001","cause":"os"}'
+explaining explain_no_level_no_brand '{"avx2_compatible":false,"missing":["AVX"],"hypervisor":null,"level":null,"vendor":"CyrixInstead","brand":null,"cause":"processor"}'
+explaining explain_true_with_cause '{"avx2_compatible":true,"missing":[],"hypervisor":null,"level":"x86-64-v3","vendor":"GenuineIntel","brand":"x","cause":"os"}'
+explaining explain_false_without_cause "$false_start"',"level":"x86-64-v2","vendor":"GenuineIntel","brand":"x","cause":null}'
+explaining explain_unknown_level "$false_start"',"level":"x86-64-v5","vendor":"GenuineIntel","brand":"x","cause":"hypervisor"}'
+explaining explain_unknown_cause "$false_start"',"level":"x86-64-v2","vendor":"GenuineIntel","brand":"x","cause":"bios"}'
+explaining explain_keys_reordered "$false_start"',"vendor":"GenuineIntel","level":"x86-64-v2","brand":"x","cause":"hypervisor"}'
+explaining explain_cause_left_out "$false_start"',"level":"x86-64-v2","vendor":"GenuineIntel","brand":"x"}'
+explaining explain_vendor_raw_quote "$false_start"',"level":"x86-64-v2","vendor":"Genuine"Intel","brand":"x","cause":"hypervisor"}'
+while IFS='|' read -r row_tool explaining lines level; do
   set -f
   # shellcheck disable=SC2086 # the row's lines, one a word
   [ "$lines" = - ] && set -- || set -- $lines
@@ -231,7 +253,7 @@ while IFS='|' read -r row_tool explaining lines; do
     for serves in "$@"; do
       case $serves in
         tcg) echo "$tcg" ;;
-        *) printf '%s 1\n' "${serves%_1}" ;;
+        *) printf '%s 1\n' "${serves%_1}" | tr '~' ' ' ;;
       esac
     done
   } | LC_ALL=C sort >"$tmp/expected"
@@ -240,7 +262,10 @@ while IFS='|' read -r row_tool explaining lines; do
     2>"$tmp/census.err" || fail_later "$row_tool, $explaining: the census exited with $?: $(cat "$tmp/census.err")"
   scrape
   grep -v '^avx2check_compatible ' "$tmp/scraped" | LC_ALL=C sort >"$tmp/served"
-  if cmp -s "$tmp/served" "$tmp/expected"; then
+  served_level=$(sed -n 's/^feature\.node\.kubernetes\.io\/x86_64_level=//p' "$features/avx2check")
+  if [ "$served_level" != "${level:--}" ] && ! { [ -z "$served_level" ] && [ "${level:--}" = - ]; }; then
+    fail_later "$row_tool, $explaining: the feature file holds $(tr '\n' ' ' <"$features/avx2check"), where its level must be ${level:--}"
+  elif cmp -s "$tmp/served" "$tmp/expected"; then
     echo "$row_tool, $explaining: $(tr '\n' ' ' <"$tmp/served")"
   else
     fail_later "$row_tool, $explaining: node_exporter serves, of the census:"
@@ -254,6 +279,17 @@ nehalem|explain_nehalem|avx2check_missing{requirement="AVX"}_1 avx2check_missing
 haswell|explain_no_avx2|-
 false_line|explain_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_hypervisor_info{signature="a\"b\\\\c\\\\u0001"}_1
 false_line|explain_disagrees|-
+false_line|explain_v2_kvm|avx2check_missing{requirement="AVX2"}_1 avx2check_hypervisor_info{signature="KVMKVMKVM"}_1 avx2check_level_info{level="x86-64-v2"}_1 avx2check_cause_info{cause="hypervisor"}_1 avx2check_processor_info{brand="Common~KVM~processor",vendor="GenuineIntel"}_1|x86-64-v2
+true_line|explain_v4_true|avx2check_level_info{level="x86-64-v4"}_1 avx2check_processor_info{brand="AMD~EPYC~9654~96-Core~Processor",vendor="AuthenticAMD"}_1|x86-64-v4
+false_line|explain_os_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_level_info{level="x86-64-v2"}_1 avx2check_cause_info{cause="os"}_1 avx2check_processor_info{brand="a\"b\\\\c\\\\u0001",vendor="Genuine\"Intel"}_1|x86-64-v2
+false_line|explain_no_level_no_brand|avx2check_missing{requirement="AVX"}_1 avx2check_cause_info{cause="processor"}_1 avx2check_processor_info{vendor="CyrixInstead"}_1|-
+true_line|explain_true_with_cause|-|-
+false_line|explain_false_without_cause|-|-
+false_line|explain_unknown_level|-|-
+false_line|explain_unknown_cause|-|-
+false_line|explain_keys_reordered|-|-
+false_line|explain_cause_left_out|-|-
+false_line|explain_vendor_raw_quote|-|-
 false_line|explain_raw_quote|-
 false_line|explain_lone_backslash|-
 false_line|explain_trailing_backslash|-
