@@ -157,6 +157,7 @@ DOCUMENTS = {
             "avx2check": "build/musl/avx2check",
             "avx2check-explain": "build/musl/avx2check-explain",
             "avx2check-census": "examples/census/avx2check-census",
+            "avx2check-census-counts": "examples/census/avx2check-census-counts",
             "avx2check-census.service": "examples/census/avx2check-census.service",
             "avx2check-census.timer": "examples/census/avx2check-census.timer",
             "README.md": "examples/census/README.md",

@@ -327,6 +327,63 @@ else
   fail_later "the census wrote into the file at its temporary name: it holds $(od -c "$tmp/another" | head -n 3)"
 fi
 
+# A fleet's counts (avx2check-census-counts): hosts whose census ran with
+# the row's tool and explaining tool, their files as collected (the
+# census's file), as scraped (node_exporter's whole /metrics; h9 has no
+# census file, and its scrape no census line) and as federated (every
+# census line in one file, under the host's instance label).
+counts=$census_dir/avx2check-census-counts
+mkdir -p "$tmp/fleet/collected" "$tmp/fleet/scraped" || fail "cannot make the fleet's folders"
+while read -r host row_tool explaining; do
+  rm -f "$textfiles/avx2check.prom"
+  if [ "$row_tool" != - ]; then
+    needs "$row_tool" "$explaining"
+    census --tool "$tools/$row_tool" --explain "$tools/$explaining" --textfile-dir "$textfiles" --feature-dir '' \
+      2>/dev/null
+  fi
+  scrape
+  cp "$tmp/metrics" "$tmp/fleet/scraped/$host" || fail "cannot keep $host's scrape"
+  if [ -f "$textfiles/avx2check.prom" ]; then
+    cp "$textfiles/avx2check.prom" "$tmp/fleet/collected/$host.prom"
+    sed -n "/^avx2check_/{s/^\([a-z_0-9]*\){/\1{instance=\"$host\",/;s/^\([a-z_0-9]*\) /\1{instance=\"$host\"} /;p;}" \
+      "$textfiles/avx2check.prom" >>"$tmp/fleet/federated"
+  else
+    cp "$tmp/metrics" "$tmp/fleet/collected/$host.prom"
+  fi || fail "cannot keep $host's file"
+done <<'HOSTS'
+h1 haswell missing
+h2 false_line explain_v2_kvm
+h3 false_line explain_os_escapes
+h4 true_line explain_v4_true
+h5 fails missing
+h6 missing missing
+h7 false_line missing
+h8 junk missing
+h9 - -
+HOSTS
+fleet_counts='hosts: 9
+answered true: 2 hosts
+answered false: 3 hosts: AVX2: 1, XCR0.AVX: 1, unknown: 1
+could not answer: 3 hosts: exit status 1: 1, no tool: 1, not its line: 1
+no census: 1 host
+by level: x86-64-v2: 2, x86-64-v4: 1, unknown: 2
+by cause: hypervisor: 1, os: 1, unknown: 1'
+for gathered in collected scraped federated; do
+  expected=$fleet_counts
+  [ "$gathered" != federated ] ||
+    expected=$(printf '%s\n' "$fleet_counts" | sed 's/^hosts: 9$/hosts: 8/; s/^no census: 1 host$/no census: 0 hosts/')
+  "$counts" "$tmp/fleet/$gathered" >"$tmp/counts" 2>&1
+  counted=$?
+  if [ "$counted" != 0 ] || [ "$(cat "$tmp/counts")" != "$expected" ]; then
+    fail_later "avx2check-census-counts on the fleet's files, $gathered, exited $counted and printed:
+$(cat "$tmp/counts")
+where it must print:
+$expected"
+  else
+    echo "avx2check-census-counts, $gathered: $(tr '\n' ';' <"$tmp/counts")"
+  fi
+done
+
 kill "$pid" || fail_later "cannot stop node_exporter $pid"
 wait "$pid" 2>/dev/null
 cleanup=""
