@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "avx2check/probe.hpp"
 #include "registers.hpp"
 
 namespace avx2check::detail {
@@ -28,6 +29,8 @@ inline constexpr uint32_t leaf1_ecx_xsave = 1u << 26;
 inline constexpr uint32_t leaf1_ecx_osxsave = 1u << 27;
 inline constexpr uint32_t leaf1_ecx_avx = 1u << 28;
 inline constexpr uint32_t leaf1_ecx_f16c = 1u << 29;
+// A hypervisor says it is there; its leaf 0x40000000 then gives its signature.
+inline constexpr uint32_t leaf1_ecx_hypervisor = 1u << 31;
 
 // XGETBV is usable only when the processor has XSAVE and the OS enabled it.
 inline constexpr uint32_t leaf1_ecx_xgetbv_usable = leaf1_ecx_xsave | leaf1_ecx_osxsave;
@@ -96,6 +99,22 @@ inline constexpr requirement_bit requirement_bits[requirement_count] = {
 };
 inline constexpr uint32_t all_requirements = (1u << requirement_count) - 1;
 
+// The requirements the operating system, not the processor, sets, as a mask
+// over requirement_names: OSXSAVE (CR4.OSXSAVE, which CPUID mirrors) and the
+// state components of XCR0.
+constexpr uint32_t os_set_requirements() {
+  uint32_t set = 0;
+  for (int i = 0; i < requirement_count; ++i) {
+    const requirement_bit& r = requirement_bits[i];
+    if (r.where == requirement_reg::xcr0 ||
+        (r.where == requirement_reg::leaf1_ecx && r.mask == leaf1_ecx_osxsave)) {
+      set |= 1u << i;
+    }
+  }
+  return set;
+}
+inline constexpr uint32_t os_requirements = os_set_requirements();
+
 // Where the decision gets its registers from: the real instructions in the
 // tool, fakes in the tests.
 using cpuid_reader = cpuid_regs (*)(uint32_t leaf, uint32_t subleaf);
@@ -115,6 +134,19 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0);
 // OSXSAVE are both set; otherwise both XCR0 requirements fail. Empty exactly
 // when decide_avx2_compatible is true.
 uint32_t find_missing(cpuid_reader cpuid, xcr0_reader xcr0);
+
+// The highest x86-64 psABI level this processor and OS meet, as the psABI
+// lists it: 1 the baseline x86-64, 2 to 4 x86-64-v2 to x86-64-v4, 0 below
+// the baseline. Queries the leaves find_missing does, and 0x80000001 for its
+// EDX too, each within its limit (a leaf not queried meets nothing), and runs
+// XGETBV once when XSAVE and OSXSAVE are both set (otherwise no XCR0 state
+// counts as saved).
+int find_level(cpuid_reader cpuid, xcr0_reader xcr0);
+
+// Why decide_avx2_compatible is false. Read from find_missing and, where a
+// requirement the processor reports by CPUID is missing, leaf 1's hypervisor
+// bit (asked only within the basic limit).
+false_cause find_false_cause(cpuid_reader cpuid, xcr0_reader xcr0);
 
 }  // namespace avx2check::detail
 
