@@ -1,7 +1,7 @@
 #!/bin/sh
 # The node-labelling image of examples/kubernetes, built from its
-# Containerfile with Debian's busybox-static, the tool and the census, and
-# run the way its DaemonSet runs it (daemonset.py reads the manifest: its
+# Containerfile with Debian's busybox-static, the tool, avx2check-explain
+# and the census, and run the way its DaemonSet runs it (daemonset.py reads the manifest: its
 # user, read-only root, dropped capabilities, command and hostPath mount,
 # here a folder of the test's): the feature file must appear in the host's
 # folder with the label's full name and the tool's answer, under an expiry
@@ -10,12 +10,15 @@
 # must end it with status 0. The manifest must also ask for what podman does
 # not play: every node, small requests, no service account token.
 #
-#   labeller.sh KUBERNETES_DIR CENSUS TOOL
+#   labeller.sh KUBERNETES_DIR CENSUS TOOL EXPLAIN
+#
+# EXPLAIN: the built avx2check-explain, which the image carries: the
+# feature file must also hold the level it gives on this machine.
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman, runc,
 # busybox-static or python3 with PyYAML is not here).
 set -u
-kubernetes_dir=$1 census=$2 tool=$3
+kubernetes_dir=$1 census=$2 tool=$3 explain=$4
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/engines.sh
@@ -34,10 +37,13 @@ daemonset() {
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
+level=$("$explain" | sed -n 's/.*,"level":"\(x86-64[-v0-9]*\)",.*/\1/p')
+[ -n "$level" ] || fail "$explain gives no level on this machine: $("$explain")"
 
 # The image, from a folder laid out as README.md says.
 context=$tmp/context
 mkdir "$context" && cp "$busybox" "$context/sh" && cp "$tool" "$context/avx2check" &&
+  cp "$explain" "$context/avx2check-explain" &&
   cp "$census" "$kubernetes_dir/Containerfile" "$context/" || fail "cannot make $context"
 quiet buildah_here build --tag localhost/avx2check-census:test "$context"
 cleanup='podman_here rm --force --time 0 census >/dev/null 2>&1'
@@ -82,9 +88,9 @@ check_file() {
   expiry=$(sed -n '1s/^# +expiry-time=\([0-9]\{4\}-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]Z\)$/\1/p' \
     "$host/avx2check")
   written=$(($(date -u -d "${expiry:-1970-01-01}" +%s) - 259200))
-  if [ -z "$expiry" ] || ! printf '# +expiry-time=%s\nfeature.node.kubernetes.io/avx2_compatible=%s\n' "$expiry" \
-    "$verdict" | cmp -s - "$host/avx2check"; then
-    fail_later "$1: the feature file is not the expiry line and the label for $verdict: $(od -c "$host/avx2check" | head -n 6)"
+  if [ -z "$expiry" ] || ! printf '# +expiry-time=%s\nfeature.node.kubernetes.io/avx2_compatible=%s\n%s\n' "$expiry" \
+    "$verdict" "feature.node.kubernetes.io/x86_64_level=$level" | cmp -s - "$host/avx2check"; then
+    fail_later "$1: the feature file is not the expiry line, the label for $verdict and the level $level: $(od -c "$host/avx2check" | head -n 8)"
   elif [ "$written" -lt "$started_at" ] || [ "$written" -gt "$ended_at" ]; then
     fail_later "$1: the feature file expires at $expiry, not three days after it was written"
   elif [ "$(stat -c '%a %u:%g' "$host/avx2check")" != "644 0:0" ]; then

@@ -201,9 +201,13 @@ DOCUMENTS = {
     },
     "examples/kubernetes/README.md": {
         "folder": "examples/kubernetes",
-        "copy": {"avx2check": "build/musl/avx2check"},
-        # the census the image ran wrote its file
-        "after": ["grep -qx 'feature.node.kubernetes.io/avx2_compatible=true' features.d/avx2check"],
+        "copy": {"avx2check": "build/musl/avx2check", "avx2check-explain": "build/musl/avx2check-explain"},
+        # the census the image ran wrote its file, with the level
+        # avx2check-explain gave it
+        "after": [
+            "grep -qx 'feature.node.kubernetes.io/avx2_compatible=true' features.d/avx2check",
+            "grep -qx 'feature.node.kubernetes.io/x86_64_level=x86-64-v[34]' features.d/avx2check",
+        ],
     },
     "examples/container/README.md": {
         "folder": "examples/container",

@@ -274,8 +274,8 @@ while IFS='|' read -r row_tool explaining lines level; do
     cat "$tmp/expected" >&2
   fi
 done <<ROWS
-no_avx2|explain_no_avx2|avx2check_missing{requirement="AVX2"}_1 tcg
-nehalem|explain_nehalem|avx2check_missing{requirement="AVX"}_1 avx2check_missing{requirement="AVX2"}_1 avx2check_missing{requirement="BMI1"}_1 avx2check_missing{requirement="BMI2"}_1 avx2check_missing{requirement="F16C"}_1 avx2check_missing{requirement="FMA"}_1 avx2check_missing{requirement="LZCNT"}_1 avx2check_missing{requirement="MOVBE"}_1 avx2check_missing{requirement="XSAVE"}_1 avx2check_missing{requirement="OSXSAVE"}_1 avx2check_missing{requirement="XCR0.SSE"}_1 avx2check_missing{requirement="XCR0.AVX"}_1 tcg
+no_avx2|explain_no_avx2|avx2check_missing{requirement="AVX2"}_1 tcg avx2check_level_info{level="x86-64-v2"}_1 avx2check_cause_info{cause="hypervisor"}_1 avx2check_processor_info{brand="Intel~Core~Processor~(Haswell)",vendor="GenuineIntel"}_1|x86-64-v2
+nehalem|explain_nehalem|avx2check_missing{requirement="AVX"}_1 avx2check_missing{requirement="AVX2"}_1 avx2check_missing{requirement="BMI1"}_1 avx2check_missing{requirement="BMI2"}_1 avx2check_missing{requirement="F16C"}_1 avx2check_missing{requirement="FMA"}_1 avx2check_missing{requirement="LZCNT"}_1 avx2check_missing{requirement="MOVBE"}_1 avx2check_missing{requirement="XSAVE"}_1 avx2check_missing{requirement="OSXSAVE"}_1 avx2check_missing{requirement="XCR0.SSE"}_1 avx2check_missing{requirement="XCR0.AVX"}_1 tcg avx2check_level_info{level="x86-64-v2"}_1 avx2check_cause_info{cause="hypervisor"}_1 avx2check_processor_info{brand="Intel~Core~i7~9xx~(Nehalem~Class~Core~i7)",vendor="GenuineIntel"}_1|x86-64-v2
 haswell|explain_no_avx2|-
 false_line|explain_escapes|avx2check_missing{requirement="XCR0.AVX"}_1 avx2check_hypervisor_info{signature="a\"b\\\\c\\\\u0001"}_1
 false_line|explain_disagrees|-
