@@ -11,9 +11,13 @@
 # so that a failed run must also take away the earlier answer; each run
 # must replace the files (the old file, kept here under a second name, is
 # left as it was) and leave no temporary file behind; a link to another
-# file put at the temporary name is never written through. Then the
-# README's census line runs as written, in a private root
-# (lib/sh/private_root.sh), and the census's systemd units are verified and
+# file put at the temporary name is never written through. Every run is
+# under umask 077 and in a time zone other than UTC. A small fleet's files,
+# as collected, scraped and federated, are counted by
+# avx2check-census-counts. Then the README's census line runs as written,
+# in a private root (lib/sh/private_root.sh), and the census's systemd
+# units are verified, the service's sandbox read by systemd-analyze
+# security, the label's life set against the timer's period, and
 # systemctl --root enables the timer under timers.target.
 #
 #   census.sh CENSUS_DIR README TOOL EXPLAIN
@@ -24,7 +28,9 @@
 # avx2check_missing line a missing requirement and the hypervisor's info
 # line, for emulated processors and for a signature that needs escapes, and
 # none from an explaining line that names a requirement it does not know,
-# comes twice, comes from a failed run or gives another verdict.
+# comes twice, comes from a failed run or gives another verdict, or whose
+# strings are no JSON strings; and from a line with the level, vendor,
+# brand and cause, their info lines and the level's NFD label.
 # Exit status: 0 pass, 1 fail, 77 skipped (node_exporter, systemd-analyze,
 # qemu-user, python3, unshare or root is not here).
 set -u
