@@ -477,6 +477,10 @@ def main():
     os.makedirs(tools)
     # The tool as a reader who installed a release finds it.
     os.symlink(os.path.join(shared, "build", "musl", "avx2check"), os.path.join(tools, "avx2check"))
+    # python3 is the one this runs under, which has the modules the suite
+    # installs (python3-kubernetes and the rest), as a reader's Debian does;
+    # one earlier on the PATH (pyenv's, say) may have none of them.
+    os.symlink(sys.executable, os.path.join(tools, "python3"))
     # gpg-agent's sockets live in GNUPGHOME, and a socket's path may be no
     # longer than 107 bytes: under a checkout deep enough, a folder in the
     # build's tree is too long and the agent cannot start. A short one in /tmp.
