@@ -1,7 +1,9 @@
 """Cases of tests/lib/bin/markdown.py, the suite's reader of Markdown, where
 markdown-it reads what a line-by-line reader misreads: a heading or a "#"
 line inside a fence, a fence inside a list, a pipe inside a table's code,
-links inside code, headings GitHub anchors alike.
+links inside code, headings GitHub anchors alike; and parts by their
+names, in Markdown and in a CMake file: what each spans, and the markers
+it refuses.
 
     markdown_reader.py LIB_BIN
 """
@@ -65,7 +67,78 @@ See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`,
 ## Files
 """
 
+PARTS = """\
+# Title
+
+<!-- part: install -->
+## Install
+
+Fetch it:
+<!-- part: fetch -->
+```sh
+curl -O https://example.org/a.tar.gz
+```
+
+<!-- part: steps -->
+- one
+- two
+
+### Install on Windows
+
+## Files
+
+<!-- part: files -->
+| file | what |
+| --- | --- |
+| `bin/x` | the tool |
+
+```text
+<!-- part: in-a-fence -->
+```
+"""
+CMAKE = """\
+# part: usage
+#   f(NAME name)
+#
+function(f)
+# part: body
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "")
+
+endfunction()
+"""
+
+
+def changed(old, new, text=PARTS):
+    return text.replace(old, new, 1)
+
+
 CASES = [
+    # A part is the block under its marker: a heading's section (its
+    # subsections and the parts in it included), a fence, a list, a table;
+    # a marker in a fence marks nothing.
+    ("a heading's part", lambda: [markdown.part(PARTS, "install")[i] for i in (0, -1)],
+     ["## Install", "### Install on Windows"]),
+    ("a fence's part", lambda: markdown.the_fence(PARTS, "fetch", "sh").line, 8),
+    ("a list's part", lambda: markdown.part(PARTS, "steps"), ["- one", "- two"]),
+    ("a line of a part", lambda: markdown.the_line(PARTS, "install", "^- t"), "- two"),
+    ("a table's part", lambda: markdown.table(PARTS, ["file", "what"], "files"), [["`bin/x`", "the tool"]]),
+    ("the parts, in order", lambda: [name for name, _, _, _ in markdown.parts(PARTS)],
+     ["install", "fetch", "steps", "files"]),
+    ("a name not marked", lambda: markdown.part(PARTS, "in-a-fence"), SystemExit),
+    ("a name marked twice", lambda: markdown.part(changed("part: steps", "part: fetch"), "install"), SystemExit),
+    ("a marker above nothing", lambda: markdown.part(changed("<!-- part: steps -->\n", "<!-- part: steps -->\n\n"),
+                                                     "fetch"), SystemExit),
+    ("a marker above a marker", lambda: markdown.part(changed("<!-- part: steps -->\n", "<!-- part: steps -->\n"
+                                                              "<!-- part: more -->\n"), "fetch"), SystemExit),
+    ("a marker written wrong", lambda: markdown.part(changed("part: steps", "part: Steps"), "fetch"), SystemExit),
+    # Elsewhere a part is the lines under its marker, to a blank line or
+    # the next marker.
+    ("a CMake file's part", lambda: markdown.part(CMAKE, "usage", "f.cmake"), ["#   f(NAME name)", "#", "function(f)"]),
+    ("a part to a blank line", lambda: markdown.part(CMAKE, "body", "f.cmake"),
+     ['  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "")']),
+    ("a CMake marker above a marker", lambda: markdown.part(changed("# part: body\n", "# part: body\n# part: x\n",
+                                                                    CMAKE), "usage", "f.cmake"), SystemExit),
+
     # A section runs to the next heading of its level or above, its
     # subsections and fences included; a "#" line in a fence ends nothing.
     ("section's first and last lines", lambda: [markdown.section(DOC, "Install")[i] for i in (0, -2)],
