@@ -133,8 +133,8 @@ DOCUMENTS = {
             "<archive>": "build/musl/package/<archive>",
             "<archive>.sha256": "build/musl/package/<archive>.sha256",
         },
-        # the block that holds the first words prints the second, exactly
-        "prints": {"exec ./myprogram-x86-64-v3": "myprogram-x86-64-v3"},
+        # the sh block of the part prints this, exactly
+        "prints": [dict(part="launcher", prints="myprogram-x86-64-v3")],
         "files": {
             # the two builds the example script chooses between: each says
             # which it is
@@ -216,7 +216,7 @@ DOCUMENTS = {
             "myapp-x86-64-v3": "#!/bin/sh\necho myapp-x86-64-v3 \"$@\"\n",
             "myapp-x86-64": "#!/bin/sh\necho myapp-x86-64 \"$@\"\n",
         },
-        "prints": {"podman run --rm": "myapp-x86-64-v3 --version"},
+        "prints": [dict(part="picker-run", prints="myapp-x86-64-v3 --version")],
     },
     "examples/ansible/README.md": {
         "folder": CONTROLLER,
@@ -383,6 +383,9 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
     # Where the block before ended: the next one starts there.
     cwd = folder
     ended_in = os.path.join(scratch, "ended-in")
+    # Where each block that must print something lies, and what it prints.
+    printing = {"{} line {}".format(document, markdown.the_fence(text, entry["part"], "sh", where=document).line):
+                entry["prints"] for entry in setup.get("prints", [])}
     for where, language, content, why in plan(document, text):
         if why is not None:
             not_run.append((where, language, why))
@@ -394,9 +397,8 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
             continue
         content = fill(content, values)
         steps = console(content) if language == "console" else [(content, None)]
-        for words, printed in setup.get("prints", {}).items():
-            if language == "sh" and words in content:
-                steps = [(content, printed)]
+        if language == "sh" and where in printing:
+            steps = [(content, printing[where])]
         for command, expected in steps:
             kept = []
             for command_line in command.splitlines():

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Checks the documents' lists of the required features against the suite's
 # table of them (tests/lib/cpp/required_features.hpp, as TABLE_PRINTER prints
-# it): README.md's and the manual page's "What it checks" (the features the
-# processor reports, one list; the OS's OSXSAVE and XCR0's SSE and AVX state,
-# one sentence) and doc/library.md's table of the bits behind the verdict,
-# each bit where the table places it. A feature left out of a document, or
-# one a document adds, fails here and is named, and so does a list of what
-# the processor reports out of the table's order (doc.requirement_names
-# holds that table to the probe's).
+# it): README.md's part requirements and the manual page's "What it checks"
+# (the features the processor reports, one list; the OS's OSXSAVE and XCR0's
+# SSE and AVX state, one sentence) and doc/library.md's table of the bits
+# behind the verdict, each bit where the table places it. A feature left out
+# of a document, or one a document adds, fails here and is named, and so
+# does a list of what the processor reports out of the table's order
+# (doc.requirement_names holds that table to the probe's).
 #
 #   features.sh TABLE_PRINTER README PAGE LIBRARY_MD
 # Exits 77 when groff, which renders PAGE, is missing.
@@ -72,7 +72,8 @@ check_words() {
   done
 }
 
-tr -s ' \n' '  ' <"$readme" >"$tmp/readme.txt"
+markdown part "$readme" requirements >"$tmp/requirements" || exit 1
+tr -s ' \n' '  ' <"$tmp/requirements" >"$tmp/readme.txt"
 check_words README.md "$tmp/readme.txt"
 groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ' >"$tmp/page.txt"
 check_words "the manual page" "$tmp/page.txt"

@@ -19,10 +19,10 @@ of its file. In Markdown the part is the block under the marker: the
 section a heading heads (up to the next heading of its level or above), or
 the paragraph, list, table, fence or quote; elsewhere the lines under the
 marker up to the first blank line or the next marker. A marker above
-nothing, or above another marker, fails. PART "" is the whole file. The
-sources ship without these lines (cmake/package/install.cmake), and
-tests/lint/read_parts.py checks that each part is read by name and each
-name read is marked.
+nothing, or above another marker (in Markdown, any comment), fails. PART ""
+is the whole file. The sources ship without these lines
+(cmake/package/install.cmake), and tests/lint/read_parts.py checks that
+each part is read by name and each name read is marked.
 
 - part prints the part's lines;
 - line prints the one line of the part (its fences' lines included) that
@@ -128,9 +128,9 @@ def parts(text, where="the document"):
                 fail("{} line {}: the part {} marks nothing: its block starts on the line below".format(
                     where, token.map[0] + 1, marked.group(1)))
             below = later[0][1]
-            if below.type == "html_block" and LOOSE.match(lines[below.map[0]].strip()):
-                fail("{} line {}: the part {} marks another marker".format(where, token.map[0] + 1,
-                                                                          marked.group(1)))
+            if below.type == "html_block" and lines[below.map[0]].lstrip().startswith("<!--"):
+                fail("{} line {}: the part {} marks another marker, or a comment".format(
+                    where, token.map[0] + 1, marked.group(1)))
             start, end = below.map
             if below.type == "heading_open":
                 level = int(below.tag[1:])
