@@ -112,10 +112,11 @@ SHARED = {
 CONFIGURES = re.compile(r"\bcmake\s+--preset\s+(\S+)")
 
 # What each document needs around it that the reader brings: the folder its
-# commands run in (relative to the sources), files put there first, what a
-# sh block prints, and what must hold once it has run, for effects that no
-# block prints. A document
-# not named here runs in the sources' top folder.
+# commands run in (relative to the sources), files put there first, the
+# blocks written out as files first (each a part of the document, by its
+# name), what the sh block of a part prints, and what must hold once it has
+# run, for effects that no block prints. A document not named here runs in
+# the sources' top folder.
 CONTROLLER = "controller"
 # The other project of doc/library.md: its snippet, in a program.
 MAIN_CPP = """#include "avx2check/probe.hpp"
@@ -196,7 +197,7 @@ DOCUMENTS = {
     },
     "doc/library.md": {
         "files": {"main.cpp": MAIN_CPP, "myapp/main.cpp": MAIN_CPP},
-        "blocks_as_files": {"cmake": "myapp/CMakeLists.txt"},
+        "blocks_as_files": [dict(part="consumer-project", file="myapp/CMakeLists.txt")],
         "after": ["test -x myapp/build/app", "test -x a.out"],
     },
     "examples/kubernetes/README.md": {
@@ -230,7 +231,7 @@ DOCUMENTS = {
             "builds/myapp-x86-64": "#!/bin/sh\necho myapp-x86-64\n",
         },
         # the ini block is the inventory the sh block names
-        "blocks_as_files": {"ini": "inventory.ini"},
+        "blocks_as_files": [dict(part="inventory", file="inventory.ini")],
         # the inventory's hosts are this machine
         "env": {"ANSIBLE_TRANSPORT": "local", "ANSIBLE_BECOME_METHOD": "su", "ANSIBLE_NOCOLOR": "true"},
         # the playbook installed the builds and wrote its report; the
@@ -524,10 +525,13 @@ def main():
         text = opened.read()
     # The files the reader writes from the document's examples, before its
     # commands use them (an inventory shown after the command that reads it).
-    for line, language, content in blocks(text):
-        if language in setup.get("blocks_as_files", {}):
-            with open(os.path.join(folder, setup["blocks_as_files"][language]), "w") as written:
-                written.write(fill(content, values))
+    for entry in setup.get("blocks_as_files", []):
+        fence = markdown.fences(text, entry["part"], where=document)
+        if len(fence) != 1:
+            fail("{}: its part {} holds {} blocks, not the one a file is made of".format(
+                document, entry["part"], len(fence)))
+        with open(os.path.join(folder, entry["file"]), "w") as written:
+            written.write(fill(fence[0].content, values))
     ran, not_run = run_blocks(document, text, folder, env, values, setup, scratch)
     for check in setup.get("after", []):
         check = fill(check, values)

@@ -4,10 +4,11 @@
 # it): README.md's part requirements and the manual page's "What it checks"
 # (the features the processor reports, one list; the OS's OSXSAVE and XCR0's
 # SSE and AVX state, one sentence) and doc/library.md's table of the bits
-# behind the verdict, each bit where the table places it. A feature left out
-# of a document, or one a document adds, fails here and is named, and so
-# does a list of what the processor reports out of the table's order
-# (doc.requirement_names holds that table to the probe's).
+# behind the verdict (its part verdict-bits), each bit where the table
+# places it. A feature left out of a document, or one a document adds,
+# fails here and is named, and so does a list of what the processor
+# reports out of the table's order (doc.requirement_names holds that table
+# to the probe's).
 #
 #   features.sh TABLE_PRINTER README PAGE LIBRARY_MD
 # Exits 77 when groff, which renders PAGE, is missing.
@@ -80,7 +81,7 @@ check_words "the manual page" "$tmp/page.txt"
 
 # doc/library.md's table: | CPUID leaf 1, ECX | 0 SSE3, 9 SSSE3, ... | and
 # | XCR0 (XGETBV, ECX = 0) | 1 SSE (XMM) state, ... |, as WHERE BIT NAME.
-markdown table "$library" "The bits behind the verdict" where bits | awk -F "$tab" -v tab="$tab" '
+markdown table "$library" verdict-bits where bits | awk -F "$tab" -v tab="$tab" '
   {
     where = $1
     if (where ~ /^XCR0/) where = "XCR0"

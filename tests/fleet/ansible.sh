@@ -470,8 +470,9 @@ expect_installed "the third run"
 # The README's removal, as written, on the fleet's inventory: no host keeps
 # the fact.
 echo "--- the README's removal"
-markdown fence "$(dirname "$playbook")/README.md" "Removing it" sh >"$tmp/removal" || exit 1
-grep -q '^ansible ' "$tmp/removal" || fail "examples/ansible/README.md has no removal under \"Removing it\""
+examples_readme=$(dirname "$playbook")/README.md
+markdown fence "$examples_readme" removal sh >"$tmp/removal" || exit 1
+grep -q '^ansible ' "$tmp/removal" || fail "examples/ansible/README.md's part removal runs no ansible"
 sed -i "s|inventory.ini|$tmp/hosts.ini|" "$tmp/removal"
 (cd "$tmp" && ANSIBLE_BECOME_METHOD=su in_held_root sh -e "$tmp/removal") >"$tmp/removal.log" 2>&1 || {
   cat "$tmp/removal.log" >&2

@@ -18,7 +18,7 @@ writing its name out, in one of these forms (FILE is any one word, a
 quoted one included):
 
     markdown VERB FILE NAME        a shell script (tests/lib/sh/markdown.sh)
-    markdown.FUNCTION(TEXT, "NAME" a Python one (tests/lib/bin/markdown.py)
+    markdown.FUNCTION(..., "NAME"  a Python one, its first string argument
     part="NAME"                    a Python table's row, or a keyword
     part: NAME                     a script that finds the marker itself
 
@@ -42,7 +42,7 @@ EXAMPLES = {"tests/lib/bin/markdown.py", "tests/harness/markdown_reader.py", "te
 WORD = r'(?:"[^"\n]*"|\S+)'
 REQUESTS = [
     re.compile(r"\bmarkdown (?:part|line|fence|table) " + WORD + r" (" + markdown.NAME + r")(?=[\s;)|]|$)"),
-    re.compile(r"\bmarkdown\.\w+\(\s*[^,()]+,\s*\"(" + markdown.NAME + r")\""),
+    re.compile(r"\bmarkdown\.\w+\((?:[^()\"=]*?,\s*)?\"(" + markdown.NAME + r")\""),
     re.compile(r"\bpart=\"(" + markdown.NAME + r")\""),
     re.compile(r"\bpart: (" + markdown.NAME + r")\b"),
 ]
@@ -146,22 +146,8 @@ READS = [
      ["package.source_archive"]),
     ("doc/platforms.md", "sha256sum avx2check-<version>.tar.gz ", "tests/package/source_archive.sh",
      "'^sha256sum [^-]'", ["package.source_archive"]),
-    # doc/library.md
-    ("doc/library.md", "```cmake", "tests/doc/documents.py", '"blocks_as_files": {"cmake": "myapp/CMakeLists.txt"}',
-     ["doc.runs.doc/library.md"]),
-    ("doc/library.md", "## The bits behind the verdict", "tests/doc/features.sh",
-     '"The bits behind the verdict" where bits', ["doc.features"]),
-    ("doc/library.md", "| where ", "tests/doc/features.sh", '"The bits behind the verdict" where bits',
-     ["doc.features"]),
-    ("doc/library.md", "## What is installed where", "tests/lib/bin/installed_files.py",
-     'HEADING = "What is installed where"', ["install.layout", "package.archive"]),
-    ("doc/library.md", "| file ", "tests/lib/bin/installed_files.py", 'HEADER = ["file", "what"]',
-     ["install.layout", "package.archive"]),
     ("doc/processors.md", "", "tests/doc/processors.sh", 'diff -u "$doc" "$tmp/processors.md"',
      ["doc.processors"]),
-    ("examples/ansible/README.md", "```ini", "tests/doc/documents.py", '"blocks_as_files": {"ini": "inventory.ini"}',
-     ["doc.runs.examples/ansible/README.md"]),
-    ("examples/ansible/README.md", "## Removing it", "tests/fleet/ansible.sh", '"Removing it" sh', ["fleet.ansible"]),
     # the commit's time and id that git archive writes into the sources
     ("cmake/release/time.cmake", 'set(avx2check_commit_time "$Format:%ct$")', LIB_COMMON,
      's/^set(avx2check_commit_time "[0-9]*")$/', [LIB_COMMON]),
