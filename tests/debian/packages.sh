@@ -14,10 +14,6 @@
 # them as the orig tarball, avx2check_<upstream>.orig.tar.gz, and SOURCES
 # holds what it unpacks to. build_packages does it first unless the orig
 # tarball is there already.
-# debian_block SOURCES LINE: the first sh block of SOURCES' doc/platforms.md,
-# section "Debian packages", with a line that LINE (a regular expression)
-# matches, without its fences: the block a debian test runs as written.
-# Fails when there is none. Needs tests/lib/sh/markdown.sh sourced.
 
 upstream_version() {
   dpkg-parsechangelog -l "$1/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//'
@@ -43,8 +39,4 @@ build_packages() {
     tail -n 60 "$1.log" >&2
     fail "dpkg-buildpackage in $1 did not succeed (log: $1.log)"
   }
-}
-
-debian_block() {
-  markdown fence "$1/doc/platforms.md" "Debian packages" sh "$2"
 }

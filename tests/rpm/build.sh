@@ -57,7 +57,8 @@ build_rpms "$archive" "$rpms_dir"
 grep -q '^Executing(%check)' "$rpms_dir.log" || fail_later "rpmbuild ran no %check"
 
 # The documented lists: "package:" lines, each followed by its files.
-packages=$(documented_packages "$src/doc/platforms.md" "RPM packages")
+markdown fence "$src/doc/platforms.md" rpm-files text >"$tmp/documented" || exit 1
+packages=$(documented_packages "doc/platforms.md's part rpm-files")
 made=$(cd "$rpms_dir/RPMS/x86_64" && ls) || fail "rpmbuild made no binary package"
 # Release 1, and the distribution's tag where rpm defines one (Debian's
 # does not).
