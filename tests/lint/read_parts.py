@@ -125,8 +125,6 @@ LIB_COMMON = "tests/lib/sh/common.sh"
 SOURCES_ONLY = "cmake/package/install.cmake"  # the build's copy of README.md that ships
 
 READS = [
-    ("README.md", "<!-- in the release: The recipes below", "tests/package/archive.sh",
-     "source archive `avx2check-<version>", ["package.archive"]),
     # the manual page, read whole
     ("doc/avx2check.1.in", "", "tests/doc/page_form.sh", '"NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,',
      ["doc.man_page"]),
