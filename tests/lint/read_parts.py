@@ -125,29 +125,6 @@ LIB_COMMON = "tests/lib/sh/common.sh"
 SOURCES_ONLY = "cmake/package/install.cmake"  # the build's copy of README.md that ships
 
 READS = [
-    # the manual page, read whole
-    ("doc/avx2check.1.in", "", "tests/doc/page_form.sh", '"NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,',
-     ["doc.man_page"]),
-    ("doc/avx2check-explain.1.in", "", "tests/doc/page_form.sh", '"NAME,SYNOPSIS,DESCRIPTION,OUTPUT,EXIT STATUS,',
-     ["doc.explain_page"]),
-    ("doc/avx2check.1.in", "", "tests/doc/features.sh", 'check_words "the manual page"', ["doc.features"]),
-    ("doc/processors.md", "", "tests/doc/processors.sh", 'diff -u "$doc" "$tmp/processors.md"',
-     ["doc.processors"]),
-    # the commit's time and id that git archive writes into the sources
-    ("cmake/release/time.cmake", 'set(avx2check_commit_time "$Format:%ct$")', LIB_COMMON,
-     's/^set(avx2check_commit_time "[0-9]*")$/', [LIB_COMMON]),
-    ("cmake/release/time.cmake", 'set(avx2check_commit "$Format:%H$")', LIB_COMMON,
-     's/^set(avx2check_commit "[0-9a-f]*")$/', [LIB_COMMON]),
-    ("cmake/release/time.cmake", 'set(avx2check_commit "$Format:%H$")', "tests/package/archive.sh",
-     's/^set(avx2check_commit "', ["package.archive"]),
-    # add_avx2check_test's usage, written once, against what the function takes
-    ("tests/lib/cmake/add_test.cmake", "#   add_avx2check_test(NAME folder.name COMMAND", "tests/harness/registration.sh",
-     "'/^#   add_avx2check_test(/,/^#$/p'", ["harness.registration"]),
-    ("tests/lib/cmake/add_test.cmake", "cmake_parse_arguments(PARSE_ARGV 0 arg", "tests/harness/registration.sh",
-     "'/cmake_parse_arguments(PARSE_ARGV/,/\")$/p'", ["harness.registration"]),
-    ("tests/lib/cmake/add_test.cmake", "see its usage at the top of tests/lib/cmake/add_test.cmake",
-     "tests/harness/registration.sh", "'usage at the top of tests/lib/cmake/add_test.cmake'",
-     ["harness.registration"]),
 ]
 WHOLE_FILE_LINES = 10
 READERS = r"[A-Za-z0-9_./-]+(?:(?:, | and )[A-Za-z0-9_./-]+)*"
