@@ -18,6 +18,7 @@ import markdown  # noqa: E402
 DOC = """\
 # Title
 
+<!-- part: install -->
 ## Install
 
 1. Fetch it:
@@ -50,6 +51,7 @@ Expand-Archive a.zip
 | --- | --- |
 | `c` | another header |
 
+<!-- part: links -->
 ## Links
 
 See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`,
@@ -139,26 +141,24 @@ CASES = [
     ("a CMake marker above a marker", lambda: markdown.part(changed("# part: body\n", "# part: body\n# part: x\n",
                                                                     CMAKE), "usage", "f.cmake"), SystemExit),
 
-    # A section runs to the next heading of its level or above, its
+    # A heading's part runs to the next heading of its level or above, its
     # subsections and fences included; a "#" line in a fence ends nothing.
-    ("section's first and last lines", lambda: [markdown.section(DOC, "Install")[i] for i in (0, -2)],
+    ("a section's first and last lines", lambda: [markdown.part(DOC, "install")[i] for i in (0, -1)],
      ["## Install", "```"]),
-    ("a line after a fence's # line", lambda: markdown.the_line(DOC, "Install", "^ *tar "), "   tar -xzf a.tar.gz"),
-    ("a heading only in a fence", lambda: markdown.section(DOC, "Not a heading"), SystemExit),
-    ("a heading given twice", lambda: markdown.section(DOC, "Files"), SystemExit),
-    ("no line", lambda: markdown.the_line(DOC, "Install", "^rm "), SystemExit),
+    ("a line after a fence's # line", lambda: markdown.the_line(DOC, "install", "^ *tar "), "   tar -xzf a.tar.gz"),
+    ("no line", lambda: markdown.the_line(DOC, "install", "^rm "), SystemExit),
     # Fences of a list's items, by language and by a line they hold.
-    ("fences of a section", lambda: [(f.line, f.lang) for f in markdown.fences(DOC, "Install")],
-     [(7, "sh"), (13, "sh"), (20, "powershell")]),
-    ("a fence by a line", lambda: markdown.the_fence(DOC, "Install", "sh", "^tar ").line, 13),
-    ("no fence of a language", lambda: markdown.the_fence(DOC, "Links", "sh"), SystemExit),
+    ("fences of a part", lambda: [(f.line, f.lang) for f in markdown.fences(DOC, "install")],
+     [(8, "sh"), (14, "sh"), (21, "powershell")]),
+    ("a fence by a line", lambda: markdown.the_fence(DOC, "install", "sh", "^tar ").line, 14),
+    ("no fence of a language", lambda: markdown.the_fence(DOC, "links", "sh"), SystemExit),
     ("the numbered list's fences", lambda: [[f.line for f in item] for item in markdown.ordered_items(DOC)],
-     [[7], [13]]),
+     [[8], [14]]),
     # Tables by header: a pipe in code is no cell's end.
     ("a table's rows", lambda: markdown.table(DOC, ["file", "what"]),
      [["`a | b`", "a pipe in code"], ["`bin/x`", "the [tool](#install)"]]),
     ("rows as dicts", lambda: markdown.table_dicts(DOC, ["file", "why"])[0]["why"], "another header"),
-    ("no table in the section", lambda: markdown.table(DOC, ["file", "what"], "Install"), SystemExit),
+    ("no table in the part", lambda: markdown.table(DOC, ["file", "what"], "install"), SystemExit),
     # Links outside code, images and definitions, as written (not
     # percent-encoded); no link in code.
     ("links", lambda: markdown.links(DOC),

@@ -3,7 +3,7 @@
 # every part marked is read: read_parts.py says what it checks, run by the
 # python3 that has the reader's markdown_it.
 #
-#   read_parts.sh SOURCE_DIR [CTEST BUILD_DIR]
+#   read_parts.sh SOURCE_DIR
 set -u
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"

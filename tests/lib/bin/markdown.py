@@ -168,8 +168,6 @@ def part_span(text, name, where="the document"):
     whole of TEXT where NAME is "" or None."""
     if not name:
         return 0, len(text.splitlines())
-    if not re.fullmatch(NAME, name):
-        return section_span(text, name, where)  # for a moment: a heading's text, as before
     for found, _, start, end in parts(text, where):
         if found == name:
             return start, end
@@ -180,23 +178,6 @@ def part(text, name, where="the document"):
     """The lines of the part NAME."""
     start, end = part_span(text, name, where)
     return text.splitlines()[start:end]
-
-
-def section_span(text, heading, where="the document"):
-    """(first line, end line) of the section HEADING heads, 0-based, end
-    excluded (for a moment, while the tests move to parts)."""
-    found = headings(text)
-    matching = [entry for entry in found if entry[1] == heading]
-    if len(matching) != 1:
-        fail("{} has {} headings \"{}\", not one".format(where, len(matching), heading))
-    level, _, start, _ = matching[0]
-    end = next((entry[2] for entry in found if entry[2] > start and entry[0] <= level), len(text.splitlines()))
-    return start, end
-
-
-def section(text, heading, where="the document"):
-    """The lines of the section HEADING heads (for a moment)."""
-    return part(text, heading, where)
 
 
 def fence_of(token):
