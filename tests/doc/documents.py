@@ -32,9 +32,9 @@ test machines, fails without that line; every other block runs.
 Placeholders (PLACEHOLDERS) are filled in first.
 
 The throwaway keys every document signs and checks with are made by
-doc/platforms.md's own recipe for a dry run, its block that starts with
-KEYS_RECIPE, run once before the document's first block (and not again in
-its place in platforms.md).
+doc/platforms.md's own recipe for a dry run, its part throwaway-keys, run
+once before the document's first block (and not again in its place in
+platforms.md).
 
 What a document ran and left out must be what LISTING says of it.
 
@@ -281,17 +281,20 @@ def fill(content, values):
     return content
 
 
-# The first line of doc/platforms.md's recipe for throwaway keys.
-KEYS_RECIPE = "# throwaway keys for a dry run"
+# The document that gives the recipe for throwaway keys, its part throwaway-keys.
+KEYS_DOCUMENT = "doc/platforms.md"
+
+
+def keys_fence(text):
+    """The sh block of the part throwaway-keys of KEYS_DOCUMENT's TEXT."""
+    return markdown.the_fence(text, "throwaway-keys", "sh", where=KEYS_DOCUMENT)
 
 
 def keys_recipe(source_dir):
-    """(where, content) of doc/platforms.md's block of throwaway keys."""
-    with open(os.path.join(source_dir, "doc", "platforms.md")) as opened:
-        for line, language, content in blocks(opened.read()):
-            if language == "sh" and content.startswith(KEYS_RECIPE):
-                return "doc/platforms.md line {}".format(line), content
-    fail("doc/platforms.md has no sh block that starts with \"{}\"".format(KEYS_RECIPE))
+    """(where, content) of KEYS_DOCUMENT's block of throwaway keys."""
+    with open(os.path.join(source_dir, KEYS_DOCUMENT)) as opened:
+        fence = keys_fence(opened.read())
+    return "{} line {}".format(KEYS_DOCUMENT, fence.line), fence.content
 
 
 def make_keys(source_dir, scratch, env):
@@ -387,13 +390,14 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
     # Where each block that must print something lies, and what it prints.
     printing = {"{} line {}".format(document, markdown.the_fence(text, entry["part"], "sh", where=document).line):
                 entry["prints"] for entry in setup.get("prints", [])}
+    keys_where = "{} line {}".format(document, keys_fence(text).line) if document == KEYS_DOCUMENT else None
     for where, language, content, why in plan(document, text):
         if why is not None:
             not_run.append((where, language, why))
             print("{}: {} block not run here: {}".format(where, language, why))
             continue
         ran[language] += 1
-        if language == "sh" and content.startswith(KEYS_RECIPE):
+        if where == keys_where:
             print("{}: the throwaway keys ran first, before every document".format(where))
             continue
         content = fill(content, values)
