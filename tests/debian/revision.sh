@@ -45,13 +45,6 @@ if dpkg-parsechangelog -l "$changelog" -S Changes | grep -i 'non-maintainer'; th
 fi
 changes=$tmp/revision/avx2check_${upstream}-2_amd64.changes
 [ -f "$changes" ] || fail "the revision made no $(basename "$changes")"
-# lintian names the root user on standard error: not a finding.
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" >"$tmp/lintian" 2>&1 ||
-  lintian_status=$?
-grep -v '^running with root privileges is not recommended!$' "$tmp/lintian" >"$tmp/findings" || true
-echo "lintian on the revision: ${lintian_status:-0}, $(wc -l <"$tmp/findings") lines"
-if [ -s "$tmp/findings" ] || [ -n "${lintian_status:-}" ]; then
-  cat "$tmp/findings" >&2
+lintian_clean "$changes" ||
   fail_later "lintian --pedantic --display-info has findings on the revision, $(basename "$changes")"
-fi
 exit $status
