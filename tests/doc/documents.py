@@ -116,8 +116,9 @@ CONFIGURES = re.compile(r"\bcmake\s+--preset\s+(\S+)")
 
 # What each document needs around it that the reader brings: the folder its
 # commands run in (relative to the sources), files put there first, what a
-# sh block prints, what happens meanwhile after a block ("then": a command
-# run after each block holding the words), and what must hold once it has
+# sh block prints, what is done before the first block ("before"), what
+# happens meanwhile after a block ("then": a command run after each block
+# holding the words), and what must hold once it has
 # run, for effects that no block prints. A document
 # not named here runs in the sources' top folder.
 CONTROLLER = "controller"
@@ -173,6 +174,9 @@ DOCUMENTS = {
         ],
     },
     "doc/releasing.md": {
+        # a dry run in the checkout of a release made already: its tag goes
+        # first (from this document's view of the sources alone)
+        "before": ["git tag -d 'v<version>' >/dev/null 2>&1 || true"],
         # once the tag is made, the branch moves on (another commit lands):
         # what follows is made from the tag, not from the branch's head
         "then": {"git tag -a ": "git commit -q --allow-empty -m 'work after the release'"},
@@ -549,6 +553,9 @@ def main():
         if language in setup.get("blocks_as_files", {}):
             with open(os.path.join(folder, setup["blocks_as_files"][language]), "w") as written:
                 written.write(fill(content, values))
+    for command in setup.get("before", []):
+        if subprocess.run(["sh", "-ec", fill(command, values)], cwd=folder, env=env).returncode != 0:
+            fail("{}: the test's own step before it did not succeed: {}".format(document, command))
     ran, not_run = run_blocks(document, text, folder, env, values, setup, scratch)
     for check in setup.get("after", []):
         check = fill(check, values)
