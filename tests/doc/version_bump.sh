@@ -4,7 +4,8 @@
 # written, the version bump and the release's commit included, up to the
 # workflows), to a version that no file of the sources names, made up at
 # this run (the next patch, minor or major version of the project's, in
-# turn), on a release date a day before the commit is made. An unpacked
+# turn), on a release date a day before the commit is made (or, when the
+# current release is that recent, the day after the current release's). An unpacked
 # release lies in the copy meanwhile, untracked, as a reader checking one
 # may leave it (a second spec file, the prebuilt tools). There, every test
 # that reads the version must run and pass, in each preset that has it:
@@ -68,7 +69,20 @@ for tool in "$src/build/musl/avx2check" "$src/build/windows/avx2check.exe"; do
 done
 echo "in $copy, an unpacked release, untracked: $(cd "$copy" && find release -type f | tr '\n' ' ')"
 
+# The release's date: the day before the commit (today), unless that is no
+# later than the current release's, as Debian's changelog must have it;
+# then the day after the current release's, which may be to come.
+current=$(sed -n 's/^set(AVX2CHECK_RELEASE_DATE \([0-9-]*\))$/\1/p' "$src/CMakeLists.txt")
 date=$(date -u -d yesterday +%F)
+after=$(date -u -d "$current + 1 day" +%F) || fail "CMakeLists.txt's AVX2CHECK_RELEASE_DATE is no date: $current"
+[ "$(printf '%s\n' "$after" "$date" | sort | tail -n 1)" = "$date" ] || date=$after
+man_pages="doc.man_page doc.explain_page"
+if [ "$(printf '%s\n' "$date" "$(date -u +%F)" | sort | tail -n 1)" != "$(date -u +%F)" ]; then
+  # mandoc warns of a date to come: on the current release's own day, the
+  # manual pages' checks wait for a later one (their dates are checked below).
+  echo "the current release is dated $current: the next is dated $date, to come, and the manual pages' checks wait"
+  man_pages=
+fi
 echo "the checklist, in a copy of the sources, from version $version to $new, released $date:"
 (
   export GIT_AUTHOR_NAME='avx2check publisher' GIT_AUTHOR_EMAIL=publisher@example.invalid
@@ -112,7 +126,8 @@ for preset in musl windows; do
   }
 done
 echo "musl and windows configured, built and packed in $(($(date +%s) - started)) s"
-run_tests musl package.archive package.source_archive consumer.version_rule doc.man_page doc.explain_page
+# shellcheck disable=SC2086 # none, or two names
+run_tests musl package.archive package.source_archive consumer.version_rule $man_pages
 run_tests windows package.archive package.manifests windows.resources
 
 # The default preset's own tests of the version: what the musl preset ran
