@@ -76,12 +76,15 @@ current=$(sed -n 's/^set(AVX2CHECK_RELEASE_DATE \([0-9-]*\))$/\1/p' "$src/CMakeL
 date=$(date -u -d yesterday +%F)
 after=$(date -u -d "$current + 1 day" +%F) || fail "CMakeLists.txt's AVX2CHECK_RELEASE_DATE is no date: $current"
 [ "$(printf '%s\n' "$after" "$date" | sort | tail -n 1)" = "$date" ] || date=$after
-man_pages="doc.man_page doc.explain_page"
+man_pages="doc.man_page doc.explain_page" revision=debian.revision
 if [ "$(printf '%s\n' "$date" "$(date -u +%F)" | sort | tail -n 1)" != "$(date -u +%F)" ]; then
-  # mandoc warns of a date to come: on the current release's own day, the
-  # manual pages' checks wait for a later one (their dates are checked below).
-  echo "the current release is dated $current: the next is dated $date, to come, and the manual pages' checks wait"
-  man_pages=
+  # On the current release's own day, a later one is to come: mandoc warns
+  # of a date to come, and a revision made today would be dated before the
+  # release it revises. Those checks wait for a later day (the manual pages'
+  # dates are checked below all the same).
+  echo "the current release is dated $current: the next is dated $date, to come;" \
+    "the manual pages' checks and debian.revision wait for a later day"
+  man_pages='' revision=''
 fi
 echo "the checklist, in a copy of the sources, from version $version to $new, released $date:"
 (
@@ -134,7 +137,8 @@ run_tests windows package.archive package.manifests windows.resources
 # above is not run again, and they need no build of it.
 given=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$copy/build/default/CMakeCache.txt" 2>/dev/null || true)
 [ "$given" = "$new" ] || fail "the copy, configured by the checklist's step 2, has version \"$given\", not $new"
-set -- debian.build debian.package debian.revision debian.changelog_version rpm.build rpm.lint rpm.same_tools \
+# shellcheck disable=SC2086 # none, or one name
+set -- debian.build debian.package $revision debian.changelog_version rpm.build rpm.lint rpm.same_tools \
   doc.workflows
 documents=$(cd "$copy" && grep -l -e '<version>' -e '<archive>' README.md doc/*.md examples/*/README.md)
 for document in $documents; do
