@@ -14,6 +14,9 @@
 # them as the orig tarball, avx2check_<upstream>.orig.tar.gz, and SOURCES
 # holds what it unpacks to. build_packages does it first unless the orig
 # tarball is there already.
+# lintian_clean CHANGES: lintian --pedantic --display-info on CHANGES, as
+# doc/platforms.md runs it; shows the findings and fails when there is any
+# (lintian names the root user on standard error: not a finding).
 # debian_block SOURCES LINE: the first sh block of SOURCES' doc/platforms.md,
 # section "Debian packages", with a line that LINE (a regular expression)
 # matches, without its fences: the block a debian test runs as written.
@@ -47,4 +50,17 @@ build_packages() {
 
 debian_block() {
   markdown fence "$1/doc/platforms.md" "Debian packages" sh "$2"
+}
+
+# shellcheck disable=SC2154 # tmp: from common.sh
+lintian_clean() {
+  _lintian_status=0
+  lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$1" >"$tmp/lintian" 2>&1 ||
+    _lintian_status=$?
+  grep -v '^running with root privileges is not recommended!$' "$tmp/lintian" >"$tmp/findings" || true
+  echo "lintian on $(basename "$1"): $_lintian_status, $(wc -l <"$tmp/findings") lines"
+  if [ -s "$tmp/findings" ] || [ "$_lintian_status" != 0 ]; then
+    cat "$tmp/findings" >&2
+    return 1
+  fi
 }
