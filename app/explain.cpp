@@ -1,6 +1,7 @@
 // avx2check-explain: prints, as one JSON line, whether this machine can run
 // code built for x86-64-v3 (AVX2), which of its requirements the machine
-// fails, and the hypervisor it runs under; always exits 0.
+// fails, the hypervisor it runs under, its x86-64 level, its processor's
+// vendor and brand, and the cause of a false answer; always exits 0.
 #include <stdio.h>
 
 #include "explain_line.hpp"

@@ -1,5 +1,7 @@
 // The line avx2check-explain prints: the verdict, the requirements this
-// machine fails and the hypervisor it runs under, as one JSON object. Read
+// machine fails, the hypervisor it runs under, its x86-64 level, its
+// processor's vendor and brand, and the cause of a false verdict, as one
+// JSON object. Read
 // through the probe's function-pointer seam, so that tests can play any
 // processor; private to the tool.
 #ifndef AVX2CHECK_EXPLAIN_LINE_HPP
@@ -12,20 +14,29 @@
 
 namespace avx2check::detail {
 
-// CPUID leaf 1 ECX bit 31: a hypervisor says it is there; its leaf
-// 0x40000000 then gives its signature in EBX, ECX and EDX.
-inline constexpr uint32_t leaf1_ecx_hypervisor = 1u << 31;
+// Where leaf 1 sets the hypervisor bit (leaf1_ecx_hypervisor), leaf
+// 0x40000000 gives the hypervisor's signature in EBX, ECX and EDX.
 inline constexpr uint32_t leaf_hypervisor = 0x40000000;
 inline constexpr int hypervisor_signature_size = 12;
 
+// Leaves 0x80000002 to 0x80000004 give the processor's brand string, 16
+// bytes each in EAX, EBX, ECX and EDX.
+inline constexpr uint32_t leaf_brand_first = 0x80000002;
+inline constexpr uint32_t leaf_brand_last = 0x80000004;
+inline constexpr int brand_size = 48;
+inline constexpr int vendor_size = 12;
+
 // Room for the longest line: every requirement missing and every byte of the
-// signature escaped as \u00XX, with the line's end and its terminating NUL.
-inline constexpr size_t explanation_size = 512;
+// signature, the vendor and the brand escaped as \u00XX, with the line's end
+// and its terminating NUL.
+inline constexpr size_t explanation_size = 1024;
 
 // Writes the line, without its line end, into line and returns its length.
 // Asks the verdict (decide_avx2_compatible), the missing requirements
-// (find_missing) and then, where leaf 1 sets the hypervisor bit, leaf
-// 0x40000000, each afresh through cpuid and xcr0.
+// (find_missing), then, where leaf 1 sets the hypervisor bit, leaf
+// 0x40000000, then the level (find_level), leaf 0 for the vendor, the brand
+// leaves within the extended limit, and the cause (find_false_cause), each
+// afresh through cpuid and xcr0.
 size_t write_explanation(cpuid_reader cpuid, xcr0_reader xcr0, char (&line)[explanation_size]);
 
 }  // namespace avx2check::detail

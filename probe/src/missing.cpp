@@ -19,7 +19,7 @@ namespace {
 uint32_t failed_in(requirement_reg where, uint64_t value) {
   uint32_t failed = 0;
   for (int i = 0; i < requirement_count; ++i) {
-    const requirement_bit& r = requirement_bits[i];
+    const requirement& r = requirements[i];
     if (r.where == where && (value & r.mask) != r.mask) failed |= 1u << i;
   }
   return failed;
@@ -69,7 +69,7 @@ int put_missing_names(const char** names) {
   const uint32_t missing = detail::find_missing(detail::read_cpuid, detail::read_xcr0);
   int count = 0;
   for (int i = 0; i < detail::requirement_count; ++i) {
-    if ((missing & (1u << i)) != 0) names[count++] = detail::requirement_names[i];
+    if ((missing & (1u << i)) != 0) names[count++] = detail::requirements[i].name;
   }
   return count;
 }

@@ -33,13 +33,13 @@ bool decide_avx2_compatible(cpuid_reader cpuid, xcr0_reader xcr0) {
   if ((features.ecx & leaf1_ecx_required) != leaf1_ecx_required) {
     return false;  // a required feature of leaf 1 ECX is missing
   }
-  if ((features.edx & leaf1_edx_sse2) != leaf1_edx_sse2) {
+  if ((features.edx & leaf1_edx_required) != leaf1_edx_required) {
     return false;  // no SSE2
   }
   if ((structured_features.ebx & leaf7_ebx_required) != leaf7_ebx_required) {
     return false;  // a required feature of leaf 7 is missing
   }
-  if ((amd_features.ecx & leaf80000001_ecx_lzcnt) != leaf80000001_ecx_lzcnt) {
+  if ((amd_features.ecx & leaf80000001_ecx_required) != leaf80000001_ecx_required) {
     return false;  // no LZCNT
   }
 

@@ -2,14 +2,16 @@
 # Checks the manual page avx2check-explain(1): groff and mandoc render it
 # without a single warning, it has the sections a manual page has, its title
 # line names the project's version, and its list of the requirements, like
-# doc/library.md's, names them all in their fixed order.
+# doc/library.md's, names them all in the order of the probe's one table of
+# them (as NAMES_PRINTER prints it).
 #
-#   explain_page.sh PAGE LIBRARY_MD VERSION
+#   explain_page.sh PAGE LIBRARY_MD VERSION NAMES_PRINTER
 # Exits 77 when groff or mandoc is missing.
 set -u
 page=$1
 library=$2
 version=$3
+printer=$4
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/page_form.sh
@@ -18,8 +20,8 @@ require_tools groff:groff-base mandoc:mandoc
 
 check_page_form "$page" "$version"
 
-# The fixed order, as the library gives it.
-order='AVX AVX2 BMI1 BMI2 F16C FMA LZCNT MOVBE SSE2 SSE3 SSSE3 SSE4.1 SSE4.2 POPCNT XSAVE OSXSAVE XCR0.SSE XCR0.AVX'
+# The fixed order, the probe's table's.
+order=$("$printer" | cut -f 1 | paste -sd ' ' -) && [ -n "$order" ] || fail "$printer prints no names"
 # names DOCUMENT TEXT: the names after "always in this order" up to the
 # sentence's end, one line, separated by spaces.
 names() {

@@ -5,7 +5,9 @@
 # processor reports, one list; the OS's OSXSAVE and XCR0's SSE and AVX state,
 # one sentence) and doc/library.md's table of the bits behind the verdict,
 # each bit where the table places it. A feature left out of a document, or
-# one a document adds, fails here and is named.
+# one a document adds, fails here and is named, and so does a list of what
+# the processor reports out of the table's order (doc.requirement_names
+# holds that table to the probe's).
 #
 #   features.sh TABLE_PRINTER README PAGE LIBRARY_MD
 # Exits 77 when groff, which renders PAGE, is missing.
@@ -25,7 +27,8 @@ require_tools groff:groff-base
 tab=$(printf '\t')
 # WHERE BIT NAME of every feature, and the names the processor reports.
 cut -f 1-3 "$tmp/table" | sort >"$tmp/bits"
-awk -F "$tab" '$4 == "processor" { print $3 }' "$tmp/table" | sort >"$tmp/processor"
+awk -F "$tab" '$4 == "processor" { print $3 }' "$tmp/table" >"$tmp/processor-in-order"
+sort "$tmp/processor-in-order" >"$tmp/processor"
 echo "the required features (tests/lib/cpp/required_features.hpp):"
 sed 's/^/  /' "$tmp/table"
 
@@ -45,7 +48,12 @@ check_words() {
   else
     echo "$1: $list"
     echo "$list" | sed 's/^the processor reports //; s/;$//; s/,* and /, /' | tr ',' '\n' |
-      sed 's/^ *//; s/ *$//' | sort >"$tmp/listed"
+      sed 's/^ *//; s/ *$//' >"$tmp/listed-in-order"
+    sort "$tmp/listed-in-order" >"$tmp/listed"
+    # In the table's order, which every list of missing requirements keeps.
+    if cmp -s "$tmp/processor" "$tmp/listed" && ! cmp -s "$tmp/processor-in-order" "$tmp/listed-in-order"; then
+      fail_later "$1 lists what the processor reports out of the table's order: $(paste -sd ' ' "$tmp/processor-in-order")"
+    fi
     for name in $(comm -23 "$tmp/processor" "$tmp/listed"); do
       fail_later "$1 leaves $(feature processor "$name") out of what the processor reports"
     done

@@ -9,7 +9,7 @@
 # TOOL is avx2check or avx2check-explain; the explaining tool must name
 # what each boot removes: nothing on the plain boot, XCR0.AVX under
 # clearcpuid=avx, OSXSAVE and both XCR0 components under noxsave, with
-# qemu's TCG as the hypervisor.
+# qemu's TCG as the hypervisor, and the cause "os" on the last two.
 #
 # BOOT is one of
 #   plain           the kernel saves SSE and AVX state: true
@@ -237,12 +237,17 @@ fi
 
 case $(basename "$tool") in
   avx2check-explain*)
+    # qemu's "max" model under TCG: AMD's vendor string, qemu's own brand,
+    # every x86-64-v3 feature and no AVX-512. What the kernel leaves out is
+    # the OS's doing: the cause is "os", and the level falls to x86-64-v2.
     case $boot in
-      plain) missing='' ;;
-      clearcpuid_avx) missing='"XCR0.AVX"' ;;
-      noxsave) missing='"OSXSAVE","XCR0.SSE","XCR0.AVX"' ;;
+      plain) missing='' level=x86-64-v3 cause=null ;;
+      clearcpuid_avx) missing='"XCR0.AVX"' level=x86-64-v2 cause='"os"' ;;
+      noxsave) missing='"OSXSAVE","XCR0.SSE","XCR0.AVX"' level=x86-64-v2 cause='"os"' ;;
     esac
-    printf '{"avx2_compatible":%s,"missing":[%s],"hypervisor":"TCGTCGTCGTCG"}\n' "$verdict" "$missing" >"$tmp/expected"
+    printf '{"avx2_compatible":%s,"missing":[%s],"hypervisor":"TCGTCGTCGTCG","level":"%s",%s,"cause":%s}\n' \
+      "$verdict" "$missing" "$level" '"vendor":"AuthenticAMD","brand":"QEMU TCG CPU version 2.5+"' "$cause" \
+      >"$tmp/expected"
     ;;
   *) printf '{"avx2_compatible":%s}\n' "$verdict" >"$tmp/expected" ;;
 esac

@@ -91,7 +91,7 @@ std::vector<std::string> library_missing(const fake_processor& cpu) {
   const std::uint32_t mask = detail::find_missing(fake_cpuid, fake_xcr0);
   std::vector<std::string> names;
   for (int i = 0; i < detail::requirement_count; ++i) {
-    if ((mask >> i & 1) != 0) names.emplace_back(detail::requirement_names[i]);
+    if ((mask >> i & 1) != 0) names.emplace_back(detail::requirements[i].name);
   }
   return names;
 }

@@ -43,7 +43,7 @@ TEST_P(RealProcessor, NamesWhatItLacks) {
   std::string names;
   for (int i = 0; i < detail::requirement_count; ++i) {
     if ((missing >> i & 1) != 0)
-      names += (names.empty() ? "" : ", ") + std::string(detail::requirement_names[i]);
+      names += (names.empty() ? "" : ", ") + std::string(detail::requirements[i].name);
   }
   EXPECT_EQ(names, p.missing);
   EXPECT_EQ(names.empty(), p.verdict);

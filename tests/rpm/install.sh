@@ -57,7 +57,14 @@ echo "installed avx2check: $answer"
 cat >"$tmp/consumer.c" <<'EOF_C'
 #include <avx2check/probe.h>
 
-int main(void) { return avx2check_is_avx2_compatible() ? 0 : 1; }
+/* The verdict as the status; the level and the cause (-devel ships them
+   too) must fit it, or the status says neither. */
+int main(void) {
+  const int verdict = avx2check_is_avx2_compatible();
+  const int level = avx2check_x86_64_level();
+  if ((avx2check_cause_of_false() == AVX2CHECK_CAUSE_NONE) != (verdict == 1) || level < 0 || level > 4) return 2;
+  return verdict ? 0 : 1;
+}
 EOF_C
 flags=$(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$root/usr/lib64/pkgconfig pkg-config --cflags --libs avx2check) ||
   fail "pkg-config cannot find the installed avx2check.pc"

@@ -1,14 +1,19 @@
 """Parses every line explain_json prints with Python's JSON parser, and checks
-what it holds: the three members in order, the verdict true exactly when the
+what it holds: the seven members in order, the verdict true exactly when the
 list is empty, the list's names among the requirements in their fixed order,
-and the signature given, less its trailing NULs, byte for byte (each byte
-the character of its own number).
+the signature given, less its trailing NULs, byte for byte (each byte the
+character of its own number), a level among the psABI's, the fake
+processor's vendor, its empty brand, and a cause exactly when the verdict
+is false.
 
     explain_json.py LINES   (the program's output, in a file)
 """
 import json
 import sys
 
+MEMBERS = ["avx2_compatible", "missing", "hypervisor", "level", "vendor", "brand", "cause"]
+LEVELS = [None, "x86-64", "x86-64-v2", "x86-64-v3", "x86-64-v4"]
+CAUSES = ["os", "hypervisor", "processor"]
 ORDER = ["AVX", "AVX2", "BMI1", "BMI2", "F16C", "FMA", "LZCNT", "MOVBE", "SSE2", "SSE3",
          "SSSE3", "SSE4.1", "SSE4.2", "POPCNT", "XSAVE", "OSXSAVE", "XCR0.SSE", "XCR0.AVX"]
 
@@ -25,9 +30,9 @@ def check(given, line):
                    parse_constant=lambda c: (_ for _ in ()).throw(ValueError(c)))
     except ValueError as error:
         return ["not JSON: %s" % error]
-    if len(pairs) != 1 or [k for k, _ in pairs[0]] != ["avx2_compatible", "missing", "hypervisor"]:
-        return ["members are not avx2_compatible, missing, hypervisor: %s" % pairs]
-    verdict, missing, hypervisor = (v for _, v in pairs[0])
+    if len(pairs) != 1 or [k for k, _ in pairs[0]] != MEMBERS:
+        return ["members are not %s: %s" % (", ".join(MEMBERS), pairs)]
+    verdict, missing, hypervisor, level, vendor, brand, cause = (v for _, v in pairs[0])
     faults = []
     if not isinstance(verdict, bool) or not isinstance(missing, list):
         faults.append("avx2_compatible is no boolean or missing no list")
@@ -42,6 +47,12 @@ def check(given, line):
         expected = bytes.fromhex(given.decode("ascii")).rstrip(b"\0").decode("latin-1")
     if hypervisor != expected:
         faults.append("hypervisor reads %r, not %r" % (hypervisor, expected))
+    if level not in LEVELS:
+        faults.append("level %r is none of the psABI's" % (level,))
+    if vendor != "GenuineIntel" or brand not in ("", None):
+        faults.append("vendor %r or brand %r is not the fake processor's" % (vendor, brand))
+    if (cause is None) != (verdict is True) or (cause is not None and cause not in CAUSES):
+        faults.append("cause is %r with avx2_compatible %s" % (cause, verdict))
     return faults
 
 

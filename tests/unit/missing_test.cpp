@@ -29,7 +29,7 @@ const name_list both_xcr0 = {"XCR0.SSE", "XCR0.AVX"};
 name_list names_of(std::uint32_t missing) {
   name_list names;
   for (int i = 0; i < detail::requirement_count; ++i) {
-    if ((missing >> i & 1) != 0) names.emplace_back(detail::requirement_names[i]);
+    if ((missing >> i & 1) != 0) names.emplace_back(detail::requirements[i].name);
   }
   EXPECT_EQ(missing >> detail::requirement_count, 0u) << "a bit past the last requirement";
   return names;

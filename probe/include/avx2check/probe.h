@@ -26,6 +26,20 @@ int avx2check_is_avx2_compatible(void);
    XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX. Asks the processor afresh on each call. */
 int avx2check_missing_requirements(const char* names[AVX2CHECK_REQUIREMENT_COUNT]);
 
+/* The highest x86-64 psABI level this processor and OS meet, as
+   avx2check::x86_64_level() gives it: 1 for the baseline x86-64, 2, 3 and 4
+   for x86-64-v2, x86-64-v3 and x86-64-v4, 0 below the baseline. Asks the
+   processor afresh on each call. */
+int avx2check_x86_64_level(void);
+
+/* Why avx2check_is_avx2_compatible() is 0, as avx2check::cause_of_false()
+   gives it: one of these. */
+#define AVX2CHECK_CAUSE_NONE 0       /* the verdict is 1 */
+#define AVX2CHECK_CAUSE_OS 1         /* the OS leaves out OSXSAVE or the state */
+#define AVX2CHECK_CAUSE_HYPERVISOR 2 /* a feature is missing under a hypervisor */
+#define AVX2CHECK_CAUSE_PROCESSOR 3  /* a feature is missing, no hypervisor */
+int avx2check_cause_of_false(void);
+
 #ifdef __cplusplus
 }
 #endif

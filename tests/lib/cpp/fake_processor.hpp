@@ -20,6 +20,9 @@ struct fake_processor {
   std::uint32_t extended_range_limit;  // CPUID.80000000H:EAX
   std::uint32_t leaf80000001_ecx;      // CPUID.80000001H:ECX
   std::uint64_t xcr0;
+  // CPUID.80000001H:EDX, which only the x86-64 level reads: SYSCALL, NX,
+  // 1 GB pages, RDTSCP and long mode, as on Haswell, unless a test says.
+  std::uint32_t leaf80000001_edx = 0x2C100800;
 };
 
 // Intel Core i7-4770 (Haswell) under an OS that enables SSE and AVX state.
@@ -85,7 +88,7 @@ inline detail::cpuid_regs fake_cpuid(std::uint32_t leaf, std::uint32_t subleaf) 
     case 0x80000000:
       return {s.cpu.extended_range_limit, 0, 0, 0};
     case 0x80000001:
-      return {0, 0, s.cpu.leaf80000001_ecx, 0x2C100800};
+      return {0, 0, s.cpu.leaf80000001_ecx, s.cpu.leaf80000001_edx};
     default:
       return {0, 0, 0, 0};
   }
