@@ -1,7 +1,7 @@
 #!/bin/sh
 # A file that the toolchain file names as read by every compile and link (the
 # musl driver file) is an input of the build: once it changes, the next build
-# compiles and links the tool again instead of keeping a stale one. The
+# compiles and links the tools again instead of keeping stale ones. The
 # toolchain's folder is copied, so that the file touched is not the sources'.
 #
 #   toolchain_inputs.sh INPUT SOURCE_DIR CMAKE_ARGS...
@@ -35,7 +35,7 @@ cp -R "$toolchain_dir" "$tmp/toolchain"
 sh "$(dirname "$0")/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@"
 exe=$tmp/build/avx2check
 touch "$copied"
-quiet cmake --build "$tmp/build" --target avx2check
+quiet cmake --build "$tmp/build"
 [ -z "$(find "$exe" ! -newer "$copied")" ] ||
   fail_later "touching $(basename "$input") did not link the tool again"
 stale=$(find "$tmp/build" -path '*.dir/*' -name '*.o' ! -newer "$copied")

@@ -3,9 +3,10 @@
 : "${tmp:?source common.sh before page_form.sh}"
 #
 # check_page_form PAGE VERSION: groff and mandoc render PAGE without a single
-# warning, it has the sections a manual page has, and its title line's
-# source names this version ("avx2check VERSION"). Each fault is a
-# fail_later.
+# warning, and with no backslash before a quote or another backslash (an
+# escape written twice, as for a C string, shows its backslashes), it has
+# the sections a manual page has, and its title line's source names this
+# version ("avx2check VERSION"). Each fault is a fail_later.
 check_page_form() {
   groff -man -ww -z "$1" >"$tmp/groff" 2>&1 || fail_later "groff cannot render $1"
   mandoc -Tlint -Wwarning "$1" >>"$tmp/groff" 2>&1
@@ -13,6 +14,17 @@ check_page_form() {
     cat "$tmp/groff" >&2
     fail_later "groff or mandoc warns about $1"
   fi
+  # groff without overstriking; mandoc's bold and underlining taken out.
+  for renderer in groff mandoc; do
+    case $renderer in
+      groff) groff -man -Tascii -rLL=10000n -P-cbou "$1" ;;
+      mandoc) mandoc -Tascii "$1" | sed 's/.\x08//g' ;;
+    esac 2>/dev/null | grep -n '\\["\\]' >"$tmp/escapes"
+    if [ -s "$tmp/escapes" ]; then
+      cat "$tmp/escapes" >&2
+      fail_later "$renderer renders $1 with an escape's backslash showing, before a quote or a backslash"
+    fi
+  done
 
   sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$1" | tr '\n' ',')
   echo "sections: $sections"

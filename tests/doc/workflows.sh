@@ -3,9 +3,12 @@
 # documents give, musl's and windows', whose trees (build/musl,
 # build/windows in the sources) the documents then share, each through an
 # overlay of its own. tests/run_suite.sh runs those workflows before this
-# build's, and this test takes their trees; a workflow whose archive is
-# missing, or older than a file of the sources, runs here, as a reader runs
-# it (someone running this preset alone). Under tests/run_suite.sh
+# build's, and this test takes their trees. A tree whose archive is
+# missing, or older than a file of the sources (someone running this
+# preset alone), is made here, and the test says so as it starts: the
+# workflow's configure, build and package steps, as a reader's workflow
+# makes them, but not its test step, which is that preset's whole suite
+# and checks nothing the documents read. Under tests/run_suite.sh
 # (AVX2CHECK_SUITE_RUN=1) nothing runs again: a tree that is not current
 # means that the run's own workflow failed.
 #
@@ -45,12 +48,15 @@ for preset in musl windows; do
   [ "${AVX2CHECK_SUITE_RUN:-}" != 1 ] ||
     fail "the $preset workflow of this run made no current build/$preset/package/$archive: it failed" \
       "(tests/run_suite.sh runs it before this preset)"
-  echo "cmake --workflow --preset $preset: running it in $src"
+  echo "cmake --workflow --preset $preset: build/$preset/package/$archive is missing or older than the sources" \
+    "(this preset run alone, not by tests/run_suite.sh): making it now in $src, the workflow's configure, build" \
+    "and package steps without its tests (about half a minute on 4 cores; output in build/$preset-workflow.log)"
   log=$src/build/$preset-workflow.log
   mkdir -p "$src/build"
-  (cd "$src" && cmake --workflow --preset "$preset") >"$log" 2>&1 || {
+  (cd "$src" && cmake --preset "$preset" && cmake --build --preset "$preset" && cpack --preset "$preset") \
+    >"$log" 2>&1 || {
     tail -n 60 "$log" >&2
-    fail "cmake --workflow --preset $preset failed in $src (all of it in $log)"
+    fail "the $preset workflow's configure, build and package steps failed in $src (all of it in $log)"
   }
-  current "$preset" "$archive" || fail "cmake --workflow --preset $preset made no build/$preset/package/$archive"
+  current "$preset" "$archive" || fail "the $preset workflow's steps made no build/$preset/package/$archive"
 done

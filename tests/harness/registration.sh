@@ -4,9 +4,8 @@
 # does, each folder of them a folder of tests:
 # - a name that does not start with its folder and a dot stops configuring;
 # - a test that exits 0 passes, one that exits 1 fails, one that calls skip
-#   (tests/lib/sh/common.sh) is skipped, and fails under CI=true; and
-#   lib/bin/skip_report.sh, which checks a run from outside CTest, fails on a
-#   skip code other than 77 and on a skip under CI=true;
+#   (tests/lib/sh/common.sh) is skipped, and fails under CI=true (the check
+#   of a run from outside CTest is harness.skip_report's);
 # - under Wine, every test of a folder in which one test runs Wine requires
 #   the fixture wine, those registered before that one too, and no test of
 #   another folder does;
@@ -105,29 +104,6 @@ for ci in '' true; do
     cat "$dir/ctest$ci.out" >&2
   fi
 done
-# skip_report.sh on the run that skipped: it lists the skip, and fails
-# under CI=true.
-if ! CI='' sh "$tests/lib/bin/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
-  fail_later "skip_report.sh fails on a run with a skip outside CI: $(cat "$dir/report")"
-elif CI=true sh "$tests/lib/bin/skip_report.sh" "$dir/build" "$dir/ctest.out" >"$dir/report" 2>&1; then
-  fail_later "skip_report.sh passes a run that skipped fleet.skips under CI=true: $(cat "$dir/report")"
-elif ! grep -q 'fleet\.skips' "$dir/report"; then
-  fail_later "skip_report.sh does not name the skipped test: $(cat "$dir/report")"
-else
-  echo "skip_report.sh: a skip under CI=true fails the run"
-fi
-# A skip code other than 77, set by hand: every failing test would be
-# "Skipped", and a run where nothing is reported skipped must still fail.
-echo 'set_tests_properties(fleet.fails PROPERTIES SKIP_RETURN_CODE 1)' >>"$dir/fleet/CMakeLists.txt"
-configure "$dir" || fail "the scratch project of results did not configure again"
-ctest --test-dir "$dir/build" -R passes >"$dir/passes.out" 2>&1
-if CI=true sh "$tests/lib/bin/skip_report.sh" "$dir/build" "$dir/passes.out" >"$dir/report" 2>&1 ||
-  ! grep -q 'fleet\.fails (1)' "$dir/report"; then
-  fail_later "skip_report.sh does not fail on fleet.fails's skip code 1: $(cat "$dir/report")"
-else
-  echo "skip_report.sh: a skip code other than 77 fails the run"
-fi
-
 # The Wine fixture: in the folder windows, a test registered before the one
 # whose command holds the runner, that one, one after it, and the fixture's
 # own two; in the folder fleet, a test that runs no Windows program.

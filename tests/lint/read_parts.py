@@ -135,6 +135,11 @@ READS = [
     ("tests/lib/cmake/add_test.cmake", "see its usage at the top of tests/lib/cmake/add_test.cmake",
      "tests/harness/registration.sh", "'usage at the top of tests/lib/cmake/add_test.cmake'",
      ["harness.registration"]),
+    # the contributor's loop: what the documents say it runs, against the quick preset
+    ("README.md", "Before each commit, the contributor's loop", "tests/harness/quick_set.sh", "before each commit",
+     ["harness.quick_set"]),
+    ("doc/testing.md", "The contributor's loop, before each commit", "tests/harness/quick_set.sh",
+     "before each commit", ["harness.quick_set"]),
 ]
 WHOLE_FILE_LINES = 10
 READERS = r"[A-Za-z0-9_./-]+(?:(?:, | and )[A-Za-z0-9_./-]+)*"

@@ -105,7 +105,7 @@ pack() {
   PATH=$tmp/wrapper:$PATH cmake -S "$copy" -B "$copy/build" -DAVX2CHECK_SIGN_CERT= -DAVX2CHECK_SIGN_KEY= \
     -DAVX2CHECK_SIGN_PKCS12= -DAVX2CHECK_SIGN_PASSWORD_FILE= -DAVX2CHECK_SIGN_PKCS11_MODULE= \
     -DAVX2CHECK_SIGN_PKCS11_KEY= "$@" >"$logs/$name.configure" 2>&1 &&
-    cmake --build "$copy/build" --target avx2check >>"$logs/$name.configure" 2>&1 || {
+    cmake --build "$copy/build" >>"$logs/$name.configure" 2>&1 || {
     cat "$logs/$name.configure" >&2
     fail "$name: cmake did not configure and build $copy/build"
   }
