@@ -75,6 +75,8 @@ READS = [
     ("README.md", "The two workflows make the two archives,", SOURCES_ONLY, '"<!-- sources only -->\\n"',
      ["package.archive"]),
     ("README.md", "<!-- in the release: The sources", SOURCES_ONLY, '"<!-- in the release: ', ["package.archive"]),
+    ("README.md", "<!-- in the release: The recipes below", "tests/package/archive.sh",
+     "source archive `avx2check-<version>", ["package.archive"]),
     # the fleet's lines, each found in its section
     ("README.md", "### Across many machines", "tests/fleet/facter.sh", '"Across many machines"', ["fleet.facter"]),
     ("README.md", "### Across many machines", "tests/fleet/puppet.sh", '"Across many machines"', ["fleet.puppet"]),

@@ -3,7 +3,8 @@
 # apart, and checks it: its name, its SHA-256 file, the listed entries, the
 # very bytes of the executable the suite built and tested, and that every
 # relative link in its READMEs and their documents resolves in it, in both
-# archives, and RELEASE names the commit, the release's date
+# archives, that its README names no recipe in examples/ as if the archive
+# held it, and RELEASE names the commit, the release's date
 # (CMakeLists.txt's AVX2CHECK_RELEASE_DATE) and the build's time.
 #
 # A build configured to sign makes a signed release, and this checks it as
@@ -96,6 +97,15 @@ for run in 1 2; do
   if grep -n -e 'tests/run_suite.sh' -e 'cmake -S \. -B build' -e '<!-- ' "$out/unpacked/$top/README.md" >"$tmp/sources"; then
     cat "$tmp/sources" >&2
     fail "the archive's README.md speaks of the sources (README.md's \"sources only\" parts are shipped)"
+  fi
+  # Where it names the recipes, examples/, that the archive does not hold,
+  # its first paragraph that names them says where they are: the source
+  # archive.
+  if ! grep -q "^$top/examples/" "$out/list" &&
+    awk 'BEGIN { RS = "" } /examples\// { print; exit }' "$out/unpacked/$top/README.md" >"$tmp/examples" &&
+    [ -s "$tmp/examples" ] && ! tr '\n' ' ' <"$tmp/examples" | grep -q 'source archive `avx2check-<version>\.tar\.gz`'; then
+    cat "$tmp/examples" >&2
+    fail "the archive's README.md speaks of examples/, which the archive does not hold, before it says where they are"
   fi
   grep -qx "commit $commit" "$out/unpacked/$top/RELEASE" && grep -qx "date $date" "$out/unpacked/$top/RELEASE" &&
     grep -Eqx "time [0-9]+ \([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z\), the build's time: (the commit's time|SOURCE_DATE_EPOCH)" \

@@ -3,6 +3,7 @@
 # system installs them: with rpm --root into an empty root, without
 # --nodeps, beside a stand-in package that provides /usr/bin/pkg-config,
 # which avx2check-devel requires. There:
+# - avx2check-devel alone is refused, for want of avx2check;
 # - the tool runs and gives the answer of the tool the suite built (TOOL);
 # - a C program builds against the probe with pkg-config, and runs;
 # - rpm -V reports nothing, and reports a changed manual page;
@@ -42,6 +43,17 @@ root=$tmp/root
 db=/var/lib/rpm
 mkdir "$root"
 quiet rpm --root "$root" --dbpath "$db" --initdb
+# avx2check-devel alone (its CMake package names the tools) is refused, for
+# want of avx2check.
+devel=$(find "$rpms_dir/RPMS/x86_64" -name 'avx2check-devel-*.rpm')
+if rpm --root "$root" --dbpath "$db" -i --test "$tmp"/stand-in/RPMS/noarch/*.rpm "$devel" >"$tmp/log" 2>&1; then
+  fail_later "rpm installs avx2check-devel without avx2check, whose tools its CMake package names"
+elif grep -q '^[[:space:]]*avx2check(x86-64) = .* is needed by avx2check-devel-' "$tmp/log"; then
+  echo "avx2check-devel alone: $(grep 'is needed by' "$tmp/log" | sed 's/^[[:space:]]*//')"
+else
+  cat "$tmp/log" >&2
+  fail_later "rpm refuses avx2check-devel alone, but not for want of avx2check(x86-64)"
+fi
 rpm --root "$root" --dbpath "$db" -i "$tmp"/stand-in/RPMS/noarch/*.rpm "$rpms_dir"/RPMS/x86_64/*.rpm >"$tmp/log" 2>&1 || {
   cat "$tmp/log" >&2
   fail "rpm --root could not install the packages into an empty root"
