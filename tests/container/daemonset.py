@@ -8,10 +8,13 @@
 run starts the pod's one container detached, named NAME, from IMAGE (in
 place of the manifest's), with its hostPath volume at HOST_FOLDER, and
 with what the manifest asks of its user, root file system, capabilities
-and privileges; pre-stop runs its preStop command in it; grace prints the
+and privileges, and the kubelet's check of the volume's type (Directory:
+HOST_FOLDER must be there, or the pod does not start; DirectoryOrCreate:
+it is made, mode 0755, where missing); pre-stop runs its preStop command in it; grace prints the
 pod's termination grace period; hardening prints what the pod lacks of
-what it must ask for (every node, no capability, a read-only root, small
-requests, the file removed on stop) and exits 1 if anything. PODMAN_RUN and PODMAN_EXEC are the podman
+what it must ask for (every x86-64 Linux node, NFD's folder of feature
+files, no capability, a read-only root, small requests, the file removed
+on stop) and exits 1 if anything. PODMAN_RUN and PODMAN_EXEC are the podman
 commands that run and exec, with their options. A
 field of the pod or container that this does not play fails, naming it,
 so that the manifest cannot gain one the test would not see; resources
@@ -19,6 +22,7 @@ are the scheduler's and the cgroups', left out and said so.
 """
 
 import json
+import os
 import re
 import subprocess
 import sys
@@ -26,10 +30,15 @@ import sys
 import yaml
 
 POD_FIELDS = {"containers", "volumes", "securityContext", "tolerations", "automountServiceAccountToken",
-              "enableServiceLinks", "terminationGracePeriodSeconds"}
+              "enableServiceLinks", "terminationGracePeriodSeconds", "nodeSelector"}
 CONTAINER_FIELDS = {"name", "image", "command", "args", "lifecycle", "securityContext", "resources", "volumeMounts"}
 SECURITY_FIELDS = {"runAsUser", "runAsGroup", "readOnlyRootFilesystem", "allowPrivilegeEscalation", "privileged",
                    "capabilities", "seccompProfile"}
+
+
+# The folder NFD's worker reads feature files from, as NFD documents it:
+# its local source's features.d, on the host.
+NFD_FEATURES_D = "/etc/kubernetes/node-feature-discovery/features.d"
 
 
 def fail(message):
@@ -74,6 +83,17 @@ def run_options(pod_body, container, host_folder):
     host_volumes = {volume["name"] for volume in pod_body.get("volumes", []) if "hostPath" in volume}
     if len(host_volumes) != len(pod_body.get("volumes", [])) or len(host_volumes) != 1:
         fail("the pod's volumes are not one hostPath volume")
+    host_type = pod_body["volumes"][0]["hostPath"].get("type", "")
+    if host_type == "DirectoryOrCreate":
+        if not os.path.isdir(host_folder):
+            os.mkdir(host_folder, 0o755)
+            os.chmod(host_folder, 0o755)
+    elif host_type == "Directory":
+        if not os.path.isdir(host_folder):
+            fail("the hostPath volume is of type Directory, and {} is not there: the kubelet does not start the pod"
+                 .format(host_folder))
+    else:
+        fail("the hostPath volume's type {!r} is not played by this test".format(host_type))
     for mount in container.get("volumeMounts", []):
         if mount["name"] not in host_volumes:
             fail("the mount {} is not of the hostPath volume".format(mount["name"]))
@@ -89,6 +109,13 @@ def hardening(pod_body, container):
     security = dict(pod_body.get("securityContext", {}))
     security.update(container.get("securityContext", {}))
     lacks = []
+    selector = pod_body.get("nodeSelector") or {}
+    if selector.get("kubernetes.io/arch") != "amd64" or selector.get("kubernetes.io/os") != "linux":
+        lacks.append("x86-64 Linux nodes alone (nodeSelector kubernetes.io/arch: amd64, kubernetes.io/os: linux)")
+    paths = [volume["hostPath"].get("path") for volume in pod_body.get("volumes", []) if "hostPath" in volume]
+    if paths != [NFD_FEATURES_D]:
+        lacks.append("NFD's folder of feature files, {}, as its hostPath volume (it has {})".format(
+            NFD_FEATURES_D, paths))
     if {"operator": "Exists"} not in (pod_body.get("tolerations") or []):
         lacks.append("a toleration of every taint (operator: Exists), to reach every node")
     if security.get("capabilities", {}).get("drop") != ["ALL"] or security.get("capabilities", {}).get("add"):

@@ -31,3 +31,34 @@ require_static_busybox() {
   [ -x "$busybox" ] && file -L "$busybox" | grep -q 'statically linked' ||
     not_installed "a static $busybox:busybox-static"
 }
+
+# reproducible_build README HEADING CONTEXT NAME: the README's one
+# `buildah build` line under HEADING, as written, run twice on copies of
+# the folder CONTEXT (the line's last word names it): the second a second
+# later, its files with other times. The two builds must be one image, by
+# its ID (the digest of its configuration, which names its layers). The
+# image is tagged NAME:first and NAME:second; needs markdown.sh.
+reproducible_build() {
+  _line=$(markdown line "$1" "$2" '^buildah build ') || fail "$1 gives no one buildah build line under \"$2\""
+  _ids=''
+  for _build in first second; do
+    _dir=$tmp/reproducible/$_build
+    mkdir -p "$_dir" && cp -R "$3" "$_dir/${_line##* }" || fail "cannot copy $3 to $_dir"
+    [ "$_build" = first ] || { sleep 1 && find "$_dir" -exec touch -d '2001-02-03 04:05:06' {} + ; } ||
+      fail "cannot set the times in $_dir"
+    _command=$(printf '%s\n' "$_line" | sed "s|^buildah |buildah_here |; s|--tag [^ ]*|--tag $4:$_build|")
+    (cd "$_dir" && eval "$_command") >"$tmp/reproducible.log" 2>&1 &&
+      _id=$(buildah_here inspect --type image --format '{{.FromImageID}}' "$4:$_build" 2>>"$tmp/reproducible.log") || {
+      cat "$tmp/reproducible.log" >&2
+      fail "the README's line did not build the image: $_line"
+    }
+    _ids="$_ids $_id"
+  done
+  _second=${_ids##* } _first=${_ids% *}
+  _first=${_first# }
+  if [ "$_first" = "$_second" ]; then
+    echo "the README's build, twice, a second apart and with other file times: one image, $_first"
+  else
+    fail_later "two builds by the README's line ($_line) are two images: $_first and $_second"
+  fi
+}

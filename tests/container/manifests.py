@@ -19,6 +19,11 @@ field), each value has the field's type (a string where a string is due,
 so that an unquoted true, 5 or 2026-12-24 in a label fails), every field
 the API requires is there, the kinds are known ones, no key is given twice,
 and each resource quantity has the form the API's Quantity documents.
+And the examples' one rule of their own: a pod that asks for
+feature.node.kubernetes.io/avx2_compatible=true (by nodeSelector or a
+required node affinity) runs images built for x86-64-v3 alone, named so by
+their tag (myapp:x86-64-v3), and a pod that runs such an image asks for
+the label.
 """
 
 import datetime
@@ -169,6 +174,40 @@ def check(value, kind, path, faults, top_required=True):
                     faults.append("{}: missing: {} requires the field {!r}".format(where, kind, name))
 
 
+LABEL = "feature.node.kubernetes.io/avx2_compatible"
+
+
+def asks_for_true(pod_spec):
+    """Whether POD_SPEC keeps its pods to the nodes labelled LABEL=true."""
+    if (pod_spec.get("nodeSelector") or {}).get(LABEL) == "true":
+        return True
+    terms = (((pod_spec.get("affinity") or {}).get("nodeAffinity") or {})
+             .get("requiredDuringSchedulingIgnoredDuringExecution") or {}).get("nodeSelectorTerms") or []
+    return bool(terms) and all(
+        any(expression.get("key") == LABEL and expression.get("operator") == "In"
+            and expression.get("values") == ["true"] for expression in term.get("matchExpressions") or [])
+        for term in terms)
+
+
+def check_builds(manifest, faults):
+    """Appends to FAULTS where MANIFEST's pods and the build their images hold disagree."""
+    spec = manifest.get("spec") or {}
+    pod_spec = spec if manifest.get("kind") == "Pod" else (spec.get("template") or {}).get("spec")
+    if not isinstance(pod_spec, dict):
+        return
+    asks = asks_for_true(pod_spec)
+    for index, container in enumerate(pod_spec.get("containers") or []):
+        image = str(container.get("image", ""))
+        v3 = image.rsplit("/", 1)[-1].partition(":")[2].endswith("x86-64-v3")
+        where = "spec.template.spec.containers[{}].image".format(index)
+        if asks and not v3:
+            faults.append("{}: {} is not an x86-64-v3 build (its tag does not say so), on a pod that asks for "
+                          "{}=true: the nodes that can run more get less".format(where, image, LABEL))
+        elif v3 and not asks:
+            faults.append("{}: {} is an x86-64-v3 build, on a pod that does not ask for {}=true: it dies of an "
+                          "illegal instruction on an older node".format(where, image, LABEL))
+
+
 def check_manifest(manifest, faults, fragment=False):
     if fragment:
         check(manifest, "V1PodSpec", "", faults, top_required=False)
@@ -183,6 +222,7 @@ def check_manifest(manifest, faults, fragment=False):
             ", ".join("{} {}".format(*known) for known in sorted(KINDS))))
         return
     check(manifest, model, "", faults)
+    check_builds(manifest, faults)
 
 
 def documents(name):

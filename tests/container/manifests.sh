@@ -2,6 +2,8 @@
 # The Kubernetes manifests of examples/ and the YAML of the documents that
 # show them, checked offline against the Kubernetes API's own definitions
 # (manifests.py, on the kubernetes Python client's models), with no server.
+# The folder's kustomization must render (kubectl kustomize, offline) into
+# the namespace and the DaemonSet, which must pass as well.
 # Then a table of broken manifests, each the DaemonSet or the Deployment
 # with one fault put in: each must fail, and the checker must name the
 # field at fault.
@@ -9,7 +11,7 @@
 #   manifests.sh SOURCE_DIR
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (no python3 with the kubernetes
-# client, PyYAML and markdown-it).
+# client, PyYAML and markdown-it, or no kubectl).
 set -u
 src=$1
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
@@ -17,16 +19,41 @@ src=$1
 checker=$(dirname "$0")/manifests.py
 require_tools 'python3 with kubernetes.client markdown_it yaml:python3-kubernetes python3-yaml python3-markdown-it'
 python=$found_tool
+require_tools kubectl:kubectl
 daemonset=$src/examples/kubernetes/avx2check-census.yaml
 deployment=$src/examples/kubernetes/myapp-x86-64-v3.yaml
+namespace=$src/examples/kubernetes/namespace.yaml
 
 # What the sources hold must pass.
-if "$python" "$checker" "$daemonset" "$deployment" "$src/README.md" "$src/doc/platforms.md" \
+if "$python" "$checker" "$daemonset" "$deployment" "$namespace" "$src/README.md" "$src/doc/platforms.md" \
   "$src/examples/census/README.md" "$src/examples/kubernetes/README.md" >"$tmp/out" 2>&1; then
   cat "$tmp/out"
 else
   cat "$tmp/out" >&2
   fail_later "the manifests and documents do not pass the check"
+fi
+
+# What kubectl apply -k applies: the namespace, labelled for the Pod
+# Security level the DaemonSet needs, and the DaemonSet in it.
+if kubectl kustomize "$src/examples/kubernetes" >"$tmp/kustomized.yaml" 2>"$tmp/kustomize.err" &&
+  "$python" "$checker" "$tmp/kustomized.yaml" >"$tmp/out" 2>&1; then
+  "$python" - "$tmp/kustomized.yaml" >"$tmp/kinds" <<'PYTHON'
+import sys
+import yaml
+for manifest in yaml.safe_load_all(open(sys.argv[1])):
+    labels = manifest["metadata"].get("labels", {})
+    print(manifest["kind"], manifest["metadata"].get("namespace", manifest["metadata"]["name"]),
+          labels.get("pod-security.kubernetes.io/enforce", "-"))
+PYTHON
+  if [ "$(cat "$tmp/kinds")" = "Namespace node-feature-discovery privileged
+DaemonSet node-feature-discovery -" ]; then
+    echo "kubectl kustomize: the namespace node-feature-discovery (Pod Security: privileged) and the DaemonSet in it"
+  else
+    fail_later "kubectl kustomize gives, by kind, namespace and Pod Security level: $(cat "$tmp/kinds")"
+  fi
+else
+  cat "$tmp/kustomize.err" "$tmp/out" >&2
+  fail_later "the kustomization of examples/kubernetes does not render into manifests that pass"
 fi
 
 # One row a fault: its name, the manifest (d: the DaemonSet, m: the
@@ -69,6 +96,8 @@ bad_quantity_space|d|s/cpu: 5m/cpu: 5 m/|resources.requests.cpu: a string ('5 m'
 bad_quantity_boolean|m|s/cpu: 100m/cpu: yes/|resources.requests.cpu: a boolean
 duplicate_key|d|s/^\( *\)privileged: false/&\n\1privileged: true/|the key 'privileged' is given twice
 unknown_kind|d|s/^kind: DaemonSet/kind: DaemonSets/|is not a kind known here
+baseline_image_for_true|m|s/myapp:x86-64-v3/myapp:x86-64/|containers[0].image: registry.example/myapp:x86-64 is not an x86-64-v3 build
+v3_image_for_every_node|m|/^      nodeSelector:/,/avx2_compatible/d|is an x86-64-v3 build, on a pod that does not ask
 old_api_version|d|s/^apiVersion: apps\/v1/apiVersion: extensions\/v1beta1/|is not a kind known here
 ROWS
 exit $status

@@ -5,12 +5,13 @@
 # must start the build the tool's answer names; with each stand-in for the
 # tool (a behaviour of lib/sh/stand_in.sh's catalogue), put over it in the
 # container, the row's build. Every run is as a user other than root, on a
-# read-only root, with no capability.
+# read-only root, with no capability. Built twice by the README's line, it
+# must be one image.
 #
 #   pick_build.sh CONTAINER_DIR LAUNCHER TOOL
 #
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah, podman, runc or
-# busybox-static is not here).
+# busybox-static is not here, or no python3 with markdown-it).
 set -u
 container_dir=$1 launcher=$2 tool=$3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
@@ -21,6 +22,8 @@ container_dir=$1 launcher=$2 tool=$3
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
 . "$(dirname "$0")/../lib/sh/stand_in.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 require_static_busybox
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
@@ -74,4 +77,6 @@ while read -r name build; do
     echo "$name: $(cat "$tmp/out")"
   fi
 done <"$tmp/rows"
+
+reproducible_build "$container_dir/README.md" "" "$context" localhost/myapp-reproducible
 exit $status

@@ -160,7 +160,9 @@ DOCUMENTS = {
         "folder": "census-host",
         "copy": {
             "avx2check": "build/musl/avx2check",
+            "avx2check-explain": "build/musl/avx2check-explain",
             "avx2check-census": "examples/census/avx2check-census",
+            "avx2check-census-counts": "examples/census/avx2check-census-counts",
             "avx2check-census.service": "examples/census/avx2check-census.service",
             "avx2check-census.timer": "examples/census/avx2check-census.timer",
             "README.md": "examples/census/README.md",
@@ -216,9 +218,13 @@ DOCUMENTS = {
     },
     "examples/kubernetes/README.md": {
         "folder": "examples/kubernetes",
-        "copy": {"avx2check": "build/musl/avx2check"},
-        # the census the image ran wrote its file
-        "after": ["grep -qx 'feature.node.kubernetes.io/avx2_compatible=true' features.d/avx2check"],
+        "copy": {"avx2check": "build/musl/avx2check", "avx2check-explain": "build/musl/avx2check-explain"},
+        # the census the image ran wrote its file, with the level
+        # avx2check-explain gave it
+        "after": [
+            "grep -qx 'feature.node.kubernetes.io/avx2_compatible=true' features.d/avx2check",
+            "grep -qx 'feature.node.kubernetes.io/x86_64_level=x86-64-v[34]' features.d/avx2check",
+        ],
     },
     "examples/container/README.md": {
         "folder": "examples/container",
@@ -503,6 +509,10 @@ def main():
     os.makedirs(tools)
     # The tool as a reader who installed a release finds it.
     os.symlink(os.path.join(shared, "build", "musl", "avx2check"), os.path.join(tools, "avx2check"))
+    # python3 is the one this runs under, which has the modules the suite
+    # installs (python3-kubernetes and the rest), as a reader's Debian does;
+    # one earlier on the PATH (pyenv's, say) may have none of them.
+    os.symlink(sys.executable, os.path.join(tools, "python3"))
     # gpg-agent's sockets live in GNUPGHOME, and a socket's path may be no
     # longer than 107 bytes: under a checkout deep enough, a folder in the
     # build's tree is too long and the agent cannot start. A short one in /tmp.

@@ -50,6 +50,45 @@ line=$(readme_line "$readme" "Across many machines" '^install .*puppet apply') |
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"
+
+# The module's metadata.json, as Puppet reads it: the fields the Forge
+# requires, a name AUTHOR-myapp whose module is the folder's, and a package
+# of the module (AUTHOR-myapp-VERSION.tar.gz, as the Forge serves one) that
+# puppet module install takes, offline, as that module at that version.
+if [ "$mode" = full ]; then
+  if ! python3 - "$modules/myapp/metadata.json" >"$tmp/metadata" 2>&1 <<'PYTHON'
+import json, re, sys
+try:
+    metadata = json.load(open(sys.argv[1]))
+except ValueError as error:
+    sys.exit("metadata.json is not JSON: {}".format(error))
+lacks = [key for key in ("name", "version", "author", "license", "summary", "source", "dependencies")
+         if key not in metadata]
+if lacks:
+    sys.exit("metadata.json lacks {}".format(", ".join(lacks)))
+if not re.fullmatch(r"[A-Za-z0-9]+-myapp", str(metadata["name"])):
+    sys.exit("metadata.json names the module {!r}, not AUTHOR-myapp".format(metadata["name"]))
+print(metadata["name"], metadata["version"])
+PYTHON
+  then
+    fail_later "$(cat "$tmp/metadata")"
+  elif read -r metadata_name metadata_version <"$tmp/metadata" && [ -n "$metadata_version" ]; then
+    package=$tmp/package/$metadata_name-$metadata_version
+    mkdir -p "$package" && cp -R "$modules/myapp/." "$package/" &&
+      tar -C "$tmp/package" -czf "$package.tar.gz" "$metadata_name-$metadata_version" || fail "cannot pack $package"
+    puppet module install --ignore-dependencies --target-dir "$tmp/installed" --confdir "$tmp/metadata-puppet/confdir" \
+      --vardir "$tmp/metadata-puppet/vardir" --codedir "$tmp/metadata-puppet/codedir" "$package.tar.gz" \
+      >"$tmp/install.out" 2>&1
+    if [ -f "$tmp/installed/myapp/manifests/init.pp" ] && grep -q "$metadata_name (.*v$metadata_version" "$tmp/install.out"; then
+      echo "metadata.json: puppet module install takes $metadata_name $metadata_version as the module myapp"
+    else
+      cat "$tmp/install.out" >&2
+      fail_later "puppet module install did not take the module packed with its metadata.json"
+    fi
+  else
+    fail_later "metadata.json gives no name and version: $(cat "$tmp/metadata")"
+  fi
+fi
 cp "$tool" "$tmp/tool" || fail "cannot copy $tool"
 mkdir "$tmp/builds" || fail "cannot make $tmp/builds"
 printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$tmp/builds/myapp-x86-64-v3"
