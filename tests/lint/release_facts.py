@@ -36,6 +36,9 @@ ALLOWED = {
     ("tests/kernel/boot.sh", "6.1.0"): "Debian 12's kernel series, linux-image-6.1.0-N-amd64, which the boots pin",
     ("tests/package/manifests.py", "1.6.0"): "the version of winget's manifest format, not of this project",
     ("tests/doc/runner.sh", "0.0.0"): "the version the runner's fixtures stand <version> for, which no release has",
+    ("tests/compile/verdict_objects.txt", "12.2.0"): "GCC's version, with which avx2check's objects were recorded",
+    ("tests/compile/verdict_objects.txt", "14.0.6"): "Clang's version, with which avx2check's objects were recorded",
+    ("tests/compile/verdict_objects.txt", "12.0.0"): "MinGW-w64 GCC's version, with which avx2check's objects were recorded",
 }
 SELF = "tests/lint/release_facts.py"
 # Tags lintian gives only while debian/changelog has one entry.
