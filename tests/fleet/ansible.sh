@@ -80,10 +80,11 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # build, with the host named in the summary as one that could not answer,
 # for that reason; "none" is a host whose build cannot be installed: it
 # fails alone, and the summary names it.
-# The hanging host's facts have 10 s to gather (avx2check_timeout); every
-# other host has 600 s, so that a busy machine, where a qemu host can take
-# more than 10 s to answer, cannot make a host that answers look like one
-# that hangs.
+# The hanging host's facts have 3 s to gather (avx2check_timeout), and each
+# run of the play waits that long for it: it never answers, however long
+# it is given or however busy the machine. Every other host has 600 s, so
+# that a busy machine, where a qemu host can take more than 10 s to
+# answer, cannot make a host that answers look like one that hangs.
 # this_machine is plumbing, not a verdict: it shows the tool run unemulated
 # reaching the fact and the copy, and expects whatever the tool answers on
 # this machine; the qemu rows, each with a known answer, carry the verdicts.
@@ -104,7 +105,7 @@ rows='
   junk              junk                  there    not_a_boolean
   true_exit_3       true_exit_3           new      exit_status_3
   string_true       string_true           there    not_a_boolean
-  hangs             hangs                 new      no_answer_within_10_s
+  hangs             hangs                 new      no_answer_within_3_s
   blocked_dest      itself                blocked  none
 '
 # What avx2check-explain says on a Haswell whose kernel was booted with
@@ -203,7 +204,7 @@ fleet() {
         ;;
     esac
     timeout=600
-    [ "$runs" = hangs ] && timeout=10
+    [ "$runs" = hangs ] && timeout=3
     if [ "$where" = default ]; then
       printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$host_tool" "$host_explain" \
         "$timeout" >>"$tmp/$1.ini"
