@@ -236,8 +236,9 @@ def run(args, sizes, work):
     print("| hosts | play | wall | wall a host | CPU s a host | peak RSS | summary a host | report a host | load |")
     print("|------:|------|-----:|------------:|-------------:|---------:|---------------:|--------------:|-----:|")
     for r in rows:
+        summary = f"{r['summary']:.2f} B" if r["play"] == "playbook" else "none"
         print(f"| {r['size']:,} | {r['play']} | {r['wall']:.1f} s | {1000 * r['wall'] / r['size']:.0f} ms |"
-              f" {r['cpu']:.3f} | {r['rss'] / 1024:.0f} MiB | {r['summary']:.2f} B | {r['report']:.1f} B |"
+              f" {r['cpu']:.3f} | {r['rss'] / 1024:.0f} MiB | {summary} | {r['report']:.1f} B |"
               f" {r['load']:.1f} |")
     cpu = {(r["play"], r["size"]): r["cpu"] for r in rows}
     first, largest = sizes[0], sizes[-1]

@@ -238,6 +238,8 @@ DOCUMENTS = {
             "test ! -e /usr/local/bin/myapp",
             "grep -qx 'web1 myapp-x86-64.*' \"${XDG_STATE_HOME:-$HOME/.local/state}/avx2check/avx2check-report.txt\"",
             "test ! -e avx2check-report.txt",
+            # the wrapper that plays a false host answers false
+            "test \"$(./avx2check-nehalem)\" = '{\"avx2_compatible\":false}'",
         ],
     },
 }
