@@ -239,6 +239,7 @@ DOCUMENTS = {
         "folder": CONTROLLER,
         "copy": {
             "playbook.yml": "examples/ansible/playbook.yml",
+            "avx2check-summary": "examples/ansible/avx2check-summary",
             "avx2check": "build/musl/avx2check",
             "avx2check-explain": "build/musl/avx2check-explain",
         },
@@ -250,14 +251,18 @@ DOCUMENTS = {
         "blocks_as_files": {"ini": "inventory.ini"},
         # the inventory's hosts are this machine
         "env": {"ANSIBLE_TRANSPORT": "local", "ANSIBLE_BECOME_METHOD": "su", "ANSIBLE_NOCOLOR": "true"},
-        # the playbook installed the builds and wrote its report; the
-        # removal took the facts away
+        # the playbook installed the builds and wrote its report, where
+        # it goes by default and not beside the playbook; the removal
+        # took the facts away
         "after": [
             "test ! -e /etc/ansible/facts.d/avx2check.fact",
             "test ! -e /var/lib/ansible/facts.d/avx2check.fact",
             "test -x /opt/myapp/bin/myapp",
             "test ! -e /usr/local/bin/myapp",
-            "grep -qx 'web1 myapp-x86-64.*' avx2check-report.txt",
+            "grep -qx 'web1 myapp-x86-64.*' \"${XDG_STATE_HOME:-$HOME/.local/state}/avx2check/avx2check-report.txt\"",
+            "test ! -e avx2check-report.txt",
+            # the wrapper that plays a false host answers false
+            "test \"$(./avx2check-nehalem)\" = '{\"avx2_compatible\":false}'",
         ],
     },
 }

@@ -122,6 +122,8 @@ READS = [
     ("examples/ansible/README.md", "```ini", "tests/doc/documents.py", '"blocks_as_files": {"ini": "inventory.ini"}',
      ["doc.runs.examples/ansible/README.md"]),
     ("examples/ansible/README.md", "## Removing it", "tests/fleet/ansible.sh", '"Removing it" sh', ["fleet.ansible"]),
+    ("examples/ansible/README.md", "## With ansible-pull", "tests/fleet/ansible.sh", '"With ansible-pull"',
+     ["fleet.ansible"]),
     # the commit's time and id that git archive writes into the sources
     ("cmake/release/time.cmake", 'set(avx2check_commit_time "$Format:%ct$")', LIB_COMMON,
      's/^set(avx2check_commit_time "[0-9]*")$/', [LIB_COMMON]),
