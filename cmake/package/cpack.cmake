@@ -5,7 +5,7 @@
 # install.cmake, by a top-level build that installs.
 #
 # Reads: avx2check_documents and avx2check_shipped_readme (install.cmake), PROJECT_NAME and
-# PROJECT_VERSION, the AVX2CHECK_SIGN_* options (through
+# PROJECT_VERSION, AVX2CHECK_RELEASE_DATE, the AVX2CHECK_SIGN_* options (through
 # cmake/release/signing.cmake), AVX2CHECK_DOWNLOAD_URL, a Python 3.7 or later.
 # Sets: the CPACK_* variables, CPACK_AVX2CHECK_PYTHON for
 # cmake/release/archive.cmake and manifests.cmake, CPACK_AVX2CHECK_TOOLS and
@@ -44,7 +44,9 @@ set(CPACK_STRIP_FILES OFF)
 find_package(Python3 3.7 COMPONENTS Interpreter QUIET)
 set(CPACK_AVX2CHECK_PYTHON "${Python3_EXECUTABLE}")
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/archive.cmake)
-# RELEASE at the archive's top: the version, the commit and the time.
+# RELEASE at the archive's top: the version, the release's date, the commit
+# and the build's time.
+set(CPACK_AVX2CHECK_RELEASE_DATE ${AVX2CHECK_RELEASE_DATE})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/release/stamp.cmake)
 # Signing, when asked for: Authenticode for avx2check.exe, OpenPGP for the
 # archives. Without its options nothing here changes a byte of the release.

@@ -49,9 +49,9 @@ def release_of(archive, top):
     except KeyError:
         fail("{}.zip holds no {}/RELEASE".format(top, top))
     version = re.search(r"^avx2check (\S+)$", text, re.MULTILINE)
-    date = re.search(r"^time [0-9]+ \(([0-9]{4}-[0-9]{2}-[0-9]{2})T", text, re.MULTILINE)
+    date = re.search(r"^date ([0-9]{4}-[0-9]{2}-[0-9]{2})$", text, re.MULTILINE)
     if not version or not date:
-        fail("{}/RELEASE names no version and time:\n{}".format(top, text))
+        fail("{}/RELEASE names no version and date:\n{}".format(top, text))
     return version.group(1), date.group(1)
 
 

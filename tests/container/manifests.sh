@@ -19,7 +19,7 @@ src=$1
 checker=$(dirname "$0")/manifests.py
 require_tools 'python3 with kubernetes.client markdown_it yaml:python3-kubernetes python3-yaml python3-markdown-it'
 python=$found_tool
-require_tools kubectl:kubectl
+require_tools kubectl:kubernetes-client
 daemonset=$src/examples/kubernetes/avx2check-census.yaml
 deployment=$src/examples/kubernetes/myapp-x86-64-v3.yaml
 namespace=$src/examples/kubernetes/namespace.yaml

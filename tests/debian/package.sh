@@ -60,15 +60,7 @@ else
   echo "the source package: $upstream's source archive and debian/, no build tree"
 fi
 
-# lintian names the root user on standard error: not a finding.
-lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$changes" >"$tmp/lintian" 2>&1 ||
-  lintian_status=$?
-grep -v '^running with root privileges is not recommended!$' "$tmp/lintian" >"$tmp/findings" || true
-echo "lintian: ${lintian_status:-0}, $(wc -l <"$tmp/findings") lines"
-if [ -s "$tmp/findings" ] || [ -n "${lintian_status:-}" ]; then
-  cat "$tmp/findings" >&2
-  fail_later "lintian --pedantic --display-info has findings on $(basename "$changes")"
-fi
+lintian_clean "$changes" || fail_later "lintian --pedantic --display-info has findings on $(basename "$changes")"
 
 # The documented lists: "package:" lines, each followed by its files.
 markdown fence "$src/doc/platforms.md" debian-files text >"$tmp/documented" || exit 1

@@ -14,6 +14,9 @@
 # them as the orig tarball, avx2check_<upstream>.orig.tar.gz, and SOURCES
 # holds what it unpacks to. build_packages does it first unless the orig
 # tarball is there already.
+# lintian_clean CHANGES: lintian --pedantic --display-info on CHANGES, as
+# doc/platforms.md runs it; shows the findings and fails when there is any
+# (lintian names the root user on standard error: not a finding).
 
 upstream_version() {
   dpkg-parsechangelog -l "$1/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//'
@@ -39,4 +42,17 @@ build_packages() {
     tail -n 60 "$1.log" >&2
     fail "dpkg-buildpackage in $1 did not succeed (log: $1.log)"
   }
+}
+
+# shellcheck disable=SC2154 # tmp: from common.sh
+lintian_clean() {
+  _lintian_status=0
+  lintian --pedantic --display-info --fail-on error,warning,info,pedantic "$1" >"$tmp/lintian" 2>&1 ||
+    _lintian_status=$?
+  grep -v '^running with root privileges is not recommended!$' "$tmp/lintian" >"$tmp/findings" || true
+  echo "lintian on $(basename "$1"): $_lintian_status, $(wc -l <"$tmp/findings") lines"
+  if [ -s "$tmp/findings" ] || [ "$_lintian_status" != 0 ]; then
+    cat "$tmp/findings" >&2
+    return 1
+  fi
 }

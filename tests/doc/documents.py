@@ -71,6 +71,9 @@ PLACEHOLDERS = {
     "<key>": "{gpg_fingerprint}",
     "<fingerprint>": "{gpg_fingerprint}",
     "<keys>": "{keys}",
+    "<private>": "{private}",
+    "<sources>": "{sources}",
+    "<release>": "{scratch}/release",
     "<dir>": "{prefix}",
     "<preset>": "default",
     "<download>": "https://example.org/avx2check/releases",
@@ -114,7 +117,9 @@ CONFIGURES = re.compile(r"\bcmake\s+--preset\s+(\S+)")
 # What each document needs around it that the reader brings: the folder its
 # commands run in (relative to the sources), files put there first, the
 # blocks written out as files first (each a part of the document, by its
-# name), what the sh block of a part prints, and what must hold once it has
+# name), what the sh block of a part prints, what is done before the first
+# block ("before"), what happens meanwhile after a block ("then": a command
+# run after each block holding the words), and what must hold once it has
 # run, for effects that no block prints. A document not named here runs in
 # the sources' top folder.
 CONTROLLER = "controller"
@@ -172,10 +177,22 @@ DOCUMENTS = {
         ],
     },
     "doc/releasing.md": {
+        # a dry run in the checkout of a release made already: its tag goes
+        # first (from this document's view of the sources alone)
+        "before": ["git tag -d 'v<version>' >/dev/null 2>&1 || true"],
+        # once the tag is made, the branch moves on (another commit lands):
+        # what follows is made from the tag, not from the branch's head
+        "then": {"git tag -a ": "git commit -q --allow-empty -m 'work after the release'"},
         # the release is the tag and its files, each with a .sha256 that
         # checks it and an .asc that the publisher's key verifies
         "after": [
             "git rev-parse --verify -q 'refs/tags/v<version>^{tag}'",
+            # the source archive is the tag's, though the branch moved on
+            "tar -xzOf avx2check-<version>.tar.gz avx2check-<version>/cmake/release/time.cmake"
+            " | grep -qF \"\\\"$(git rev-parse 'v<version>^{commit}')\\\"\"",
+            # signing, and the release's location, left the caches
+            "! grep -E '^AVX2CHECK_(SIGN_[A-Z0-9_]*|DOWNLOAD_URL):[A-Z]*=.*(<key>|<private>|example.org)'"
+            " build/musl/CMakeCache.txt build/windows/CMakeCache.txt",
         ] + [
             "cd {} && sha256sum -c {}.sha256 && gpg --verify {}.asc {}".format(folder, name, name, name)
             for folder, name in (
@@ -223,6 +240,7 @@ DOCUMENTS = {
         "folder": CONTROLLER,
         "copy": {
             "playbook.yml": "examples/ansible/playbook.yml",
+            "avx2check-summary": "examples/ansible/avx2check-summary",
             "avx2check": "build/musl/avx2check",
             "avx2check-explain": "build/musl/avx2check-explain",
         },
@@ -234,14 +252,18 @@ DOCUMENTS = {
         "blocks_as_files": [dict(part="inventory", file="inventory.ini")],
         # the inventory's hosts are this machine
         "env": {"ANSIBLE_TRANSPORT": "local", "ANSIBLE_BECOME_METHOD": "su", "ANSIBLE_NOCOLOR": "true"},
-        # the playbook installed the builds and wrote its report; the
-        # removal took the facts away
+        # the playbook installed the builds and wrote its report, where
+        # it goes by default and not beside the playbook; the removal
+        # took the facts away
         "after": [
             "test ! -e /etc/ansible/facts.d/avx2check.fact",
             "test ! -e /var/lib/ansible/facts.d/avx2check.fact",
             "test -x /opt/myapp/bin/myapp",
             "test ! -e /usr/local/bin/myapp",
-            "grep -qx 'web1 myapp-x86-64.*' avx2check-report.txt",
+            "grep -qx 'web1 myapp-x86-64.*' \"${XDG_STATE_HOME:-$HOME/.local/state}/avx2check/avx2check-report.txt\"",
+            "test ! -e avx2check-report.txt",
+            # the wrapper that plays a false host answers false
+            "test \"$(./avx2check-nehalem)\" = '{\"avx2_compatible\":false}'",
         ],
     },
 }
@@ -299,20 +321,30 @@ def keys_recipe(source_dir):
 
 def make_keys(source_dir, scratch, env):
     """The publisher's files of a throwaway OpenPGP key (in GNUPGHOME) and
-    Authenticode key in KEYS, made by doc/platforms.md's recipe, which prints
+    Authenticode key, the public files in KEYS and the private ones in
+    PRIVATE, a folder apart, made by doc/platforms.md's recipe, which prints
     the OpenPGP key's fingerprint last."""
     keys = os.path.join(scratch, "keys")
+    private = os.path.join(scratch, "private")
     where, content = keys_recipe(source_dir)
-    done = subprocess.run(["sh", "-ec", content.replace("<keys>", keys)], cwd=scratch, env=env,
+    done = subprocess.run(["sh", "-ec", content.replace("<keys>", keys).replace("<private>", private)],
+                          cwd=scratch, env=env,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     printed = done.stdout.splitlines()
     if done.returncode != 0 or not printed or not re.fullmatch("[0-9A-F]{40}", printed[-1]):
         fail("{}: the recipe of throwaway keys exited {} and must print the key's fingerprint last:\n{}{}".format(
             where, done.returncode, done.stdout, done.stderr))
-    for name in ("publisher.asc", "publisher-ca.pem", "publisher.p12", "publisher.pass"):
-        if not os.path.isfile(os.path.join(keys, name)):
-            fail("{}: the recipe of throwaway keys made no {}".format(where, name))
-    return {"gpg_fingerprint": printed[-1], "keys": keys}
+    for folder, name in ((keys, "publisher.asc"), (keys, "publisher-ca.pem"), (private, "publisher.p12"),
+                         (private, "publisher.pass")):
+        if not os.path.isfile(os.path.join(folder, name)):
+            fail("{}: the recipe of throwaway keys made no {}".format(where, os.path.join(folder, name)))
+    # What is published holds no private key: none lies among the public files.
+    public = sorted(os.listdir(keys))
+    if public != ["publisher-ca.pem", "publisher.asc"]:
+        fail("{}: the folder of the public files holds {}, not the two public keys alone".format(where, public))
+    if os.stat(private).st_mode & 0o077:
+        fail("{}: the folder of the private keys is open to others ({:o})".format(where, os.stat(private).st_mode))
+    return {"gpg_fingerprint": printed[-1], "keys": keys, "private": private}
 
 
 def console(content):
@@ -441,6 +473,11 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
                 print(output.rstrip("\n")[-6000:])
             if done.returncode != 0:
                 fail("{}: the block exited {}:\n{}".format(where, done.returncode, command.rstrip()))
+        for words, then in setup.get("then", {}).items():
+            if words in content:
+                print("{}: then, as the world goes on: {}".format(where, then), flush=True)
+                if subprocess.run(["sh", "-ec", then], cwd=cwd, env=env, stdin=subprocess.DEVNULL).returncode != 0:
+                    fail("{}: the test's own step after it did not succeed: {}".format(where, then))
     return ran, not_run
 
 
@@ -493,7 +530,10 @@ def main():
     # build's tree is too long and the agent cannot start. A short one in /tmp.
     gnupg = tempfile.mkdtemp(prefix="avx2check-gnupg.")
     atexit.register(shutil.rmtree, gnupg, ignore_errors=True)
-    env = dict(os.environ, HOME=home, GNUPGHOME=gnupg, LC_ALL="C.UTF-8",
+    # A document's temporary folders (mktemp) go with its tmpfs too.
+    temporary = os.path.join(scratch, "tmp")
+    os.makedirs(temporary)
+    env = dict(os.environ, HOME=home, GNUPGHOME=gnupg, LC_ALL="C.UTF-8", TMPDIR=temporary,
                PATH=tools + os.pathsep + os.environ["PATH"], GIT_AUTHOR_NAME="avx2check publisher",
                GIT_AUTHOR_EMAIL="publisher@example.invalid", GIT_COMMITTER_NAME="avx2check publisher",
                GIT_COMMITTER_EMAIL="publisher@example.invalid")
@@ -506,6 +546,8 @@ def main():
             written.write(text.format(scratch=scratch))
     values = make_keys(source_dir, scratch, env)
     values["prefix"] = os.path.join(scratch, "prefix")
+    values["sources"] = shared
+    values["scratch"] = scratch
     values["version"] = version
 
     setup = DOCUMENTS.get(document, {})
@@ -536,6 +578,9 @@ def main():
                 document, entry["part"], len(fence)))
         with open(os.path.join(folder, entry["file"]), "w") as written:
             written.write(fill(fence[0].content, values))
+    for command in setup.get("before", []):
+        if subprocess.run(["sh", "-ec", fill(command, values)], cwd=folder, env=env).returncode != 0:
+            fail("{}: the test's own step before it did not succeed: {}".format(document, command))
     ran, not_run = run_blocks(document, text, folder, env, values, setup, scratch)
     for check in setup.get("after", []):
         check = fill(check, values)

@@ -51,7 +51,7 @@ LISTS = [
     ("tests/unit/missing_test.cpp", r"every_name = \{", r"\};", True, names),
     ("tests/unit/explain_json.py", r"\nORDER = \[", r"\]", True, names),
     ("tests/emulated/loader_missing.py", r"\nFEATURES = \[", r"\n\]", True, cpuid_names),
-    ("examples/census/avx2check-census", r"for name in \$names; do\s+case \$name in", r"\)\n", True, names),
+    ("examples/census/avx2check-census", r'split\("', r'", names, " "\)', False, names),
 ]
 failed = False
 for path, start, end, quoted, expected in LISTS:

@@ -29,7 +29,8 @@ rows = {
     "powershell": ("{0}powershell\nGet-Item x\n{0}\n", "fail", "its first line must say so"),
     "powershell_not_run": ("{0}powershell\n# not run here: no PowerShell\nGet-Item x\n{0}\n", "pass", "runs no block"),
 }
-values = {"gpg_fingerprint": "0" * 40, "keys": "/keys", "prefix": "/prefix", "version": "0.0.0"}
+values = {"gpg_fingerprint": "0" * 40, "keys": "/keys", "private": "/private", "prefix": "/prefix", "version": "0.0.0",
+          "sources": "/sources", "scratch": "/scratch"}
 failed = False
 for name, (text, verdict, words) in rows.items():
     folder = os.path.join(sys.argv[2], name)

@@ -19,13 +19,14 @@ src=$1
 . "$(dirname "$0")/../lib/sh/common.sh"
 
 # current PRESET ARCHIVE: the archive and its .sha256 are in the preset's
-# package folder, and no file of the sources is newer than the .sha256,
+# package folder, and no file git tracks is newer than the .sha256 (an
+# untracked one, a release unpacked for checking, is none of the sources),
 # written last (an archive made again with the same bytes keeps its time).
 current() {
   made=$src/build/$1/package/$2
   [ -f "$made" ] && [ -f "$made.sha256" ] || return 1
   if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    newer=$(cd "$src" && git ls-files -z --cached --others --exclude-standard |
+    newer=$(cd "$src" && git ls-files -z --cached |
       xargs -0 -r sh -c 'for file do [ -e "$file" ] && [ "$file" -nt "$0" ] && echo "$file"; done' "$made.sha256" | head -n 1)
   else
     newer=$(cd "$src" && find . \( -path ./build -o -path ./.git \) -prune -o ! -type d -newer "$made.sha256" -print | head -n 1)

@@ -80,10 +80,11 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 # build, with the host named in the summary as one that could not answer,
 # for that reason; "none" is a host whose build cannot be installed: it
 # fails alone, and the summary names it.
-# The hanging host's facts have 10 s to gather (avx2check_timeout); every
-# other host has 600 s, so that a busy machine, where a qemu host can take
-# more than 10 s to answer, cannot make a host that answers look like one
-# that hangs.
+# The hanging host's facts have 3 s to gather (avx2check_timeout), and each
+# run of the play waits that long for it: it never answers, however long
+# it is given or however busy the machine. Every other host has 600 s, so
+# that a busy machine, where a qemu host can take more than 10 s to
+# answer, cannot make a host that answers look like one that hangs.
 # this_machine is plumbing, not a verdict: it shows the tool run unemulated
 # reaching the fact and the copy, and expects whatever the tool answers on
 # this machine; the qemu rows, each with a known answer, carry the verdicts.
@@ -93,8 +94,9 @@ rows='
   skylake           qemu:Skylake-Client   new      v3
   westmere          qemu:Westmere         new      baseline
   nehalem           qemu:Nehalem          there    baseline
-  haswell_no_avx2   qemu:Haswell,-avx2    new      baseline
+  haswell_no_avx2   qemu:Haswell,-avx2,-hypervisor new baseline
   haswell_no_xsave  qemu:Haswell,-xsave   there    baseline
+  noxsave           false_line            there    baseline
   this_machine      itself                new      by_the_tool
   defaults          itself                default  by_the_tool
   missing           missing               new      no_tool
@@ -103,8 +105,19 @@ rows='
   junk              junk                  there    not_a_boolean
   true_exit_3       true_exit_3           new      exit_status_3
   string_true       string_true           there    not_a_boolean
-  hangs             hangs                 new      no_answer_within_10_s
+  hangs             hangs                 new      no_answer_within_3_s
   blocked_dest      itself                blocked  none
+'
+# What avx2check-explain says on a Haswell whose kernel was booted with
+# noxsave.
+noxsave_line='{"avx2_compatible":false,"missing":["OSXSAVE","XCR0.SSE","XCR0.AVX"],"hypervisor":null,"level":"x86-64-v2","vendor":"GenuineIntel","brand":"Intel(R) Xeon(R) CPU E5-2680 v3 @ 2.50GHz","cause":"os"}'
+# Hosts that each run the playbook on themselves, as "localhost" (one by
+# ansible-pull from a repository, the others with -c local), each leaving
+# its line; the README's command gathers them.
+pulled_rows='
+  pull_haswell      qemu:Haswell          new      v3
+  pull_junk         junk                  there    not_a_boolean
+  pull_nehalem      qemu:Nehalem          new      baseline
 '
 # A fleet in which every host fails: the summary is printed all the same.
 failing_rows='
@@ -147,6 +160,7 @@ fleet() {
   hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' failed_count=0 lacking='' false_count=0
   : >"$tmp/$1.reasons"
   : >"$tmp/$1.lacks"
+  : >"$tmp/$1.levels"
   : >"$tmp/$1.report"
   : >"$tmp/$1.check_report"
   while read -r host runs where gets; do
@@ -165,6 +179,13 @@ fleet() {
       itself) host_tool=$controller/avx2check ;;
       *) stand_in "$host_tool" "$runs" ;;
     esac
+    # A host that answers false by a stand-in: a Haswell whose kernel was
+    # booted with noxsave, as avx2check-explain tells it.
+    if [ "$runs" = false_line ]; then
+      host_explain=$controller/explain/$host
+      printf '#!/bin/sh\necho %s\n' "'$noxsave_line'" >"$host_explain" && chmod 0755 "$host_explain" ||
+        fail "cannot write $host_explain"
+    fi
     mkdir -p "$hosts/$host" || fail "cannot make $hosts/$host"
     root=- facts_base=$hosts/$host facts=$hosts/$host/facts.d dest_base=$hosts/$host
     case $where in
@@ -183,7 +204,7 @@ fleet() {
         ;;
     esac
     timeout=600
-    [ "$runs" = hangs ] && timeout=10
+    [ "$runs" = hangs ] && timeout=3
     if [ "$where" = default ]; then
       printf '%s avx2check_tool=%s avx2check_explain_tool=%s avx2check_timeout=%s\n' "$host" "$host_tool" "$host_explain" \
         "$timeout" >>"$tmp/$1.ini"
@@ -195,18 +216,28 @@ fleet() {
     # What a host that answers false lacks, as the summary names it: each
     # emulated model's gaps, by avx2check-explain's names; on this machine,
     # whatever the tool finds here (plumbing, as above).
-    lacks=
+    # And its x86-64 level and the cause, as the report gives them ("" where
+    # they cannot be told).
+    lacks='' level_cause=''
     if [ "$gets" = baseline ]; then
       case $runs in
-        qemu:Westmere) lacks=unknown ;;
-        qemu:Nehalem) lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
-        qemu:Haswell,-avx2) lacks=AVX2 ;;
-        qemu:Haswell,-xsave) lacks='XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' ;;
-        itself) lacks=$("$explain" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))') ;;
+        qemu:Westmere) lacks=unknown level_cause='unknown unknown' ;;
+        qemu:Nehalem)
+          lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX'
+          level_cause='x86-64-v2 hypervisor'
+          ;;
+        qemu:Haswell,-avx2,-hypervisor) lacks=AVX2 level_cause='x86-64-v2 processor' ;;
+        qemu:Haswell,-xsave) lacks='XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX' level_cause='x86-64-v2 hypervisor' ;;
+        false_line) lacks='OSXSAVE, XCR0.SSE, XCR0.AVX' level_cause='x86-64-v2 os' ;;
+        itself)
+          lacks=$("$explain" | python3 -c 'import json, sys; print(", ".join(json.load(sys.stdin)["missing"]))')
+          level_cause=$("$explain" | python3 -c 'import json, sys; j = json.load(sys.stdin); print(j["level"], j["cause"])')
+          ;;
         *) fail "$host: the fleet's table gives no gaps for $runs" ;;
       esac
       lacking=${lacking:+$lacking; }"$host ($lacks)" false_count=$((false_count + 1))
       echo "$lacks" | sed 's/, /\n/g' >>"$tmp/$1.lacks"
+      echo "$level_cause" >>"$tmp/$1.levels"
     fi
     hosts_all=$((hosts_all + 1))
     case $gets in
@@ -226,7 +257,10 @@ fleet() {
         ;;
       baseline)
         baseline=$((baseline + 1))
-        echo "$host myapp-x86-64 (lacking: $lacks)" >>"$tmp/$1.report"
+        case $level_cause in
+          unknown*) echo "$host myapp-x86-64 (lacking: $lacks)" ;;
+          *) echo "$host myapp-x86-64 (lacking: $lacks; level ${level_cause% *}; cause ${level_cause#* })" ;;
+        esac >>"$tmp/$1.report"
         ;;
       none) echo "$host failed:" >>"$tmp/$1.report" ;;
       *)
@@ -242,29 +276,52 @@ fleet() {
   by_reason=$(LC_ALL=C sort "$tmp/$1.reasons" | uniq -c | awk '{ n = $1; sub(/^ *[0-9]+ /, ""); print $0 ": " n }' |
     paste -s -d '|' | sed 's/|/, /g')
   by_lack=$(LC_ALL=C sort "$tmp/$1.lacks" | uniq -c | awk '{ print $2 ": " $1 }' | paste -s -d '|' | sed 's/|/, /g')
+  # The levels from the highest down, the causes from the processor out.
+  by_level=$(counted 1 'x86-64-v4 x86-64-v3 x86-64-v2 x86-64 unknown' <"$tmp/$1.levels")
+  by_cause=$(counted 2 'processor hypervisor os unknown' <"$tmp/$1.levels")
   summary "installed" "$v3" "$baseline" "$(wc -l <"$tmp/$1.reasons")" "$unanswered" "$by_reason" \
-    "$false_count" "$lacking" "$by_lack" >"$tmp/$1.summary"
+    "$false_count" "$lacking" "$by_lack" "$by_level" "$by_cause" >"$tmp/$1.summary"
   no_tools=$((hosts_all - failed_count))
-  summary "would be installed" 0 "$no_tools" "$no_tools" "$no_tool" "no tool: $no_tools" 0 "" "" >"$tmp/$1.check"
+  summary "would be installed" 0 "$no_tools" "$no_tools" "$no_tool" "no tool: $no_tools" 0 "" "" "" "" >"$tmp/$1.check"
   [ "$no_tools" = 0 ] || echo "summary: --check: $no_tools hosts have no tool yet, so they cannot answer: the build each" \
     "gets shows only in a run without --check" >>"$tmp/$1.check"
-  echo "summary: every host: $tmp/report.txt" >>"$tmp/$1.check"
+  echo "summary: every host: $tmp/report.check.txt" >>"$tmp/$1.check"
   echo "summary: every host: $tmp/report.txt" >>"$tmp/$1.summary"
 }
 
-# summary HOW V3 BASELINE COUNT NAMES BY_REASON FALSE LACKING BY_LACK: the
-# summary's lines, as results.py prints them, for a fleet of $hosts_all hosts
-# of which FALSE answered false, LACKING, counted BY_LACK, COUNT could not
-# answer, NAMES, counted BY_REASON, and $failed failed: every name, as the
-# playbook's default of 20 names on a list is more than any fleet here has.
+# counted FIELD ORDER <LINES: "NAME: COUNT, ..." of the FIELDth words of
+# LINES, the names in ORDER.
+counted() {
+  awk -v field="$1" -v order="$2" '
+    { n[$field]++ }
+    END {
+      k = split(order, names, " ")
+      for (i = 1; i <= k; i++) if (names[i] in n) line = line (line == "" ? "" : ", ") names[i] ": " n[names[i]]
+      print line
+    }'
+}
+
+# hosts N: "N hosts", or "1 host".
+hosts() {
+  if [ "$1" = 1 ]; then echo "1 host"; else echo "$1 hosts"; fi
+}
+
+# summary HOW V3 BASELINE COUNT NAMES BY_REASON FALSE LACKING BY_LACK
+# BY_LEVEL BY_CAUSE: the summary's lines, as results.py prints them, for a
+# fleet of $hosts_all hosts of which FALSE answered false, LACKING, counted
+# BY_LACK, BY_LEVEL and BY_CAUSE, COUNT could not answer, NAMES, counted
+# BY_REASON, and $failed failed: every name, as the playbook's default of
+# 20 names on a list is more than any fleet here has.
 summary() {
-  echo "summary: myapp-x86-64-v3 $1 on $2 of $hosts_all hosts"
-  echo "summary: myapp-x86-64 $1 on $3 of $hosts_all hosts"
-  echo "summary: answered false: $7 hosts${9:+: $9}"
+  echo "summary: myapp-x86-64-v3 $1 on $2 of $(hosts "$hosts_all")"
+  echo "summary: myapp-x86-64 $1 on $3 of $(hosts "$hosts_all")"
+  echo "summary: answered false: $(hosts "$7")${9:+: $9}"
+  [ -z "${10}" ] || echo "summary: answered false, by level: ${10}"
+  [ -z "${11}" ] || echo "summary: answered false, by cause: ${11}"
   [ -z "$8" ] || echo "summary: $8"
-  echo "summary: could not answer (given myapp-x86-64): $4 hosts${6:+: $6}"
+  echo "summary: could not answer (given myapp-x86-64): $(hosts "$4")${6:+: $6}"
   [ -z "$5" ] || echo "summary: $5"
-  echo "summary: failed (no build installed): $failed_count hosts"
+  echo "summary: failed (no build installed): $(hosts "$failed_count")"
   [ -z "$failed" ] || echo "summary: $failed"
 }
 
@@ -273,8 +330,8 @@ summary() {
 # answered false are parted by "; ", as each names its lacks with ", ".
 bounded() {
   awk -v n="$1" '
-    /^summary: (myapp-|answered false:|could not answer |failed \(|--check:|every host:)/ {
-      sep = /^summary: answered false:/ ? "; " : ", "
+    /^summary: (myapp-|answered false[:,]|could not answer |failed \(|--check:|every host:)/ {
+      sep = /^summary: answered false/ ? "; " : ", "
       print
       next
     }
@@ -292,12 +349,15 @@ bounded() {
 isolate_ansible "$tmp/ansible"
 export ANSIBLE_STDOUT_CALLBACK=json ANSIBLE_FORKS=8
 
-play() {  # runs the playbook on fleet $1, with more options; its results in $tmp/results
+# play FLEET OPTIONS...: runs $run_playbook (the playbook, unless told
+# otherwise) on FLEET, with OPTIONS, its report in $tmp/report.txt unless
+# $report_option says otherwise; its results in $tmp/results.
+run_playbook=$playbook report_option=-eavx2check_report=$tmp/report.txt
+play() {
   inventory=$tmp/$1.ini
   shift
-  rm -f "$tmp/report.txt"
   (cd "$tmp" && in_held_root ansible-playbook -i "$inventory" -e "myapp_builds=$controller/builds" \
-    -e "avx2check_report=$tmp/report.txt" "$@" "$playbook") >"$tmp/run.json" 2>"$tmp/run.err"
+    ${report_option:+"$report_option"} "$@" "$run_playbook") >"$tmp/run.json" 2>"$tmp/run.err"
   play_status=$?
   if ! python3 "$results" "$tmp/run.json" >"$tmp/results"; then
     cat "$tmp/run.json" "$tmp/run.err" >&2
@@ -319,10 +379,12 @@ expect_summary() {  # $1: the run, as the failures name it; $2: the summary expe
   fi
 }
 
-expect_report() {  # $1: the run; $2: the report expected, a line a host (a failure's message left out)
-  if ! sed 's/ failed: .*/ failed:/' "$tmp/report.txt" 2>&1 | cmp -s - "$2"; then
+# $1: the run; $2: the report expected, a line a host (a failure's message
+# left out); $3: where (default $tmp/report.txt).
+expect_report() {
+  if ! sed 's/ failed: .*/ failed:/' "${3:-$tmp/report.txt}" 2>&1 | cmp -s - "$2"; then
     fail_later "$1: the report is not what the fleet's table says:"
-    diff "$2" "$tmp/report.txt" >&2
+    diff "$2" "${3:-$tmp/report.txt}" >&2
   fi
 }
 
@@ -407,9 +469,11 @@ fleet hosts "$rows"
 # --check on the fresh fleet: nothing written to any host, and a run to the
 # end, with a summary of what would be installed. No host has the tool yet,
 # so none can answer; the blocked folder fails its host in check mode too.
+# Its report goes beside the one of the last real run, which stays.
 if [ "$mode" = full ]; then
   echo "--- ansible-playbook --check on the fresh fleet"
   listing >"$tmp/before"
+  echo "the last real run's report" >"$tmp/report.txt"
   play hosts --check
   listing >"$tmp/after"
   if ! cmp -s "$tmp/before" "$tmp/after"; then
@@ -418,7 +482,9 @@ if [ "$mode" = full ]; then
   fi
   expect_failed "--check" hosts
   expect_summary "--check" "$tmp/hosts.check"
-  expect_report "--check" "$tmp/hosts.check_report"
+  expect_report "--check" "$tmp/hosts.check_report" "$tmp/report.check.txt"
+  echo "the last real run's report" | cmp -s - "$tmp/report.txt" ||
+    fail_later "--check overwrote the report of the last real run"
 fi
 [ "$status" = 0 ] || exit 1
 
@@ -431,10 +497,13 @@ expect_report "the first run" "$tmp/hosts.report"
 expect_installed "the first run"
 
 # Its lists bounded to two names each: the count, two names, and how many
-# more.
-echo "--- ansible-playbook, a second time, two names a list"
+# more. Under the free strategy, set where operators set it, the summary
+# still counts every host once.
+echo "--- ansible-playbook, a second time, two names a list, strategy free"
 listing >"$tmp/before"
+export ANSIBLE_STRATEGY=free
 play hosts -e avx2check_summary_names=2
+unset ANSIBLE_STRATEGY
 listing >"$tmp/after"
 expect_failed "the second run" hosts
 bounded 2 <"$tmp/hosts.summary" >"$tmp/hosts.bounded"
@@ -448,16 +517,33 @@ cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hos
 # each must replace the old one on every host, and each host reports the
 # tool's copy and the build's as changed (only the build where there is no
 # tool, only the tool where the build cannot be installed), and nothing else.
-echo "--- ansible-playbook, after a new tool and new builds"
+# This run is a copy of the playbook, in a folder of its own, its hosts'
+# play in batches of 5 (serial), with its report where it goes by default:
+# the summary counts the hosts of every batch, and nothing lands beside the
+# copy.
+echo "--- a copy of the playbook in batches of 5, after a new tool and new builds"
 for build in "$controller/builds/"*; do
   sed -i 's/myapp, /myapp 2, /' "$build" || fail "cannot change $build"
 done
 for host_tool in "$controller/avx2check" "$controller/tools/"*; do
   echo '# version 2' >>"$host_tool" || fail "cannot change $host_tool"
 done
+mkdir "$tmp/copy" && cp "$(dirname "$playbook")/avx2check-summary" "$tmp/copy/" &&
+  sed '0,/^  hosts: all$/s//  hosts: all\n  serial: 5/' "$playbook" >"$tmp/copy/playbook.yml" ||
+  fail "cannot copy the playbook"
+grep -q '^  serial: 5$' "$tmp/copy/playbook.yml" || fail "the copy of the playbook has no serial: 5"
+run_playbook=$tmp/copy/playbook.yml report_option=''
+export XDG_STATE_HOME="$tmp/state"
 play hosts
+run_playbook=$playbook report_option=-eavx2check_report=$tmp/report.txt
+unset XDG_STATE_HOME
 expect_failed "the third run" hosts
-expect_summary "the third run" "$tmp/hosts.summary"
+sed "s|^summary: every host: .*|summary: every host: $tmp/state/avx2check/avx2check-report.txt|" \
+  "$tmp/hosts.summary" >"$tmp/hosts.default_report"
+expect_summary "the third run, in batches of 5" "$tmp/hosts.default_report"
+expect_report "the third run, in batches of 5" "$tmp/hosts.report" "$tmp/state/avx2check/avx2check-report.txt"
+[ "$(ls -A "$tmp/copy" | paste -s -d ' ')" = "avx2check-summary playbook.yml" ] ||
+  fail_later "the third run left files beside the copy of the playbook: $(ls -A "$tmp/copy")"
 while read -r host host_tool root facts_base facts dest_base dest gets; do
   changed=0
   [ -f "$host_tool" ] && changed=$((changed + 1))
@@ -466,6 +552,25 @@ while read -r host host_tool root facts_base facts dest_base dest gets; do
     fail_later "the third run: $host has $(grep "^$host " "$tmp/results" | cut -d ' ' -f 2), not changed=$changed"
 done <"$tmp/hosts.fleet"
 expect_installed "the third run"
+
+# One host, by --limit: the summary counts it alone, in the singular.
+echo "--- ansible-playbook --limit nehalem"
+play hosts --limit nehalem
+nehalem_lacks='AVX, AVX2, BMI1, BMI2, F16C, FMA, LZCNT, MOVBE, XSAVE, OSXSAVE, XCR0.SSE, XCR0.AVX'
+cat >"$tmp/limited.summary" <<EOF
+summary: myapp-x86-64-v3 installed on 0 of 1 host
+summary: myapp-x86-64 installed on 1 of 1 host
+summary: answered false: 1 host: AVX: 1, AVX2: 1, BMI1: 1, BMI2: 1, F16C: 1, FMA: 1, LZCNT: 1, MOVBE: 1, OSXSAVE: 1, XCR0.AVX: 1, XCR0.SSE: 1, XSAVE: 1
+summary: answered false, by level: x86-64-v2: 1
+summary: answered false, by cause: hypervisor: 1
+summary: nehalem ($nehalem_lacks)
+summary: could not answer (given myapp-x86-64): 0 hosts
+summary: failed (no build installed): 0 hosts
+summary: every host: $tmp/report.txt
+EOF
+expect_summary "--limit nehalem" "$tmp/limited.summary"
+echo "nehalem myapp-x86-64 (lacking: $nehalem_lacks; level x86-64-v2; cause hypervisor)" >"$tmp/limited.report"
+expect_report "--limit nehalem" "$tmp/limited.report"
 
 # The README's removal, as written, on the fleet's inventory: no host keeps
 # the fact.
@@ -489,6 +594,41 @@ expect_failed "the failing fleet" failing
 bounded 1 <"$tmp/failing.summary" >"$tmp/failing.bounded"
 expect_summary "the failing fleet, a name a list" "$tmp/failing.bounded"
 expect_report "the failing fleet" "$tmp/failing.report"
+
+echo "--- ansible-pull and -c local on each host, the lines gathered"
+fleet pulled "$pulled_rows"
+mkdir -p "$tmp/repo" "$tmp/gather" && cp "$playbook" "$(dirname "$playbook")/avx2check-summary" "$tmp/repo/" &&
+  cp "$(dirname "$playbook")/avx2check-summary" "$tmp/gather/" &&
+  git -C "$tmp/repo" init -q && git -C "$tmp/repo" add . &&
+  git -C "$tmp/repo" -c user.name=fleet -c user.email=fleet@localhost commit -q -m fleet ||
+  fail "cannot make the repository of the playbook"
+export XDG_STATE_HOME="$tmp/state"
+pull=ansible-pull
+grep '^pull_' "$tmp/pulled.ini" >"$tmp/pulled.hosts"
+while read -r host vars; do
+  set -- -e "avx2check_host_name=$host" -e "avx2check_line_file=$tmp/gather/lines/$host/line.json" \
+    -e "myapp_builds=$controller/builds"
+  for var in $vars; do set -- "$@" -e "$var"; done
+  if [ "$pull" = ansible-pull ]; then
+    (cd "$tmp" && in_held_root ansible-pull -U "$tmp/repo" -d "$tmp/checkout" -c local -i localhost, "$@" playbook.yml)
+  else
+    (cd "$tmp" && in_held_root ansible-playbook -c local -i localhost, "$@" "$playbook")
+  fi >"$tmp/pull.log" 2>&1 || {
+    cat "$tmp/pull.log" >&2
+    fail_later "$pull on $host did not succeed"
+  }
+  pull=ansible-playbook
+done <"$tmp/pulled.hosts"
+unset XDG_STATE_HOME
+markdown line "$examples_readme" summary-run '^\./avx2check-summary ' >"$tmp/gather.sh" || exit 1
+(cd "$tmp/gather" && sh -e "$tmp/gather.sh") >"$tmp/gathered" 2>&1 || fail_later "the README's gathering failed:"
+sed 's/^/summary: /' "$tmp/gathered" >"$tmp/summary"
+sed "s|^summary: every host: .*|summary: every host: $tmp/gather/avx2check-report.txt|" "$tmp/pulled.summary" |
+  cmp -s - "$tmp/summary" || {
+  fail_later "the README's gathering of the lines gave:"
+  cat "$tmp/summary" >&2
+}
+expect_report "the lines gathered" "$tmp/pulled.report" "$tmp/gather/avx2check-report.txt"
 
 ls -la /etc/ansible /usr/local/bin/myapp >"$tmp/machine_after" 2>&1
 cmp -s "$tmp/machine_before" "$tmp/machine_after" ||

@@ -4,7 +4,8 @@
 # very bytes of the executable the suite built and tested, and that every
 # relative link in its READMEs and their documents resolves in it, in both
 # archives, that its README names no recipe in examples/ as if the archive
-# held it, and RELEASE names the commit and the time.
+# held it, and RELEASE names the commit, the release's date
+# (CMakeLists.txt's AVX2CHECK_RELEASE_DATE) and the build's time.
 #
 # A build configured to sign makes a signed release, and this checks it as
 # such: with authenticode, the archive's exe with its signature removed is
@@ -43,6 +44,10 @@ commit=$(sed -n '/^# part: commit-placeholders$/,/^$/ s/^set(avx2check_commit "\
   "$src/cmake/release/time.cmake")
 [ -n "$commit" ] || commit=$(git -C "$src" rev-parse --verify -q HEAD 2>/dev/null) ||
   commit='none (sources without a commit, SOURCE_DATE_EPOCH set)'
+# The release's date RELEASE must name: the one the version bump set in
+# CMakeLists.txt, whatever day the commit was made.
+date=$(sed -n 's/^set(AVX2CHECK_RELEASE_DATE \([0-9-]*\))$/\1/p' "$src/CMakeLists.txt")
+[ -n "$date" ] || fail "CMakeLists.txt sets no AVX2CHECK_RELEASE_DATE"
 
 for run in 1 2; do
   # A PE header's time stamp counts seconds: a tool written again while
@@ -103,9 +108,11 @@ for run in 1 2; do
     cat "$tmp/examples" >&2
     fail "the archive's README.md speaks of examples/, which the archive does not hold, before it says where they are"
   fi
-  grep -qx "commit $commit" "$out/unpacked/$top/RELEASE" &&
-    grep -Eqx 'time [0-9]+ \([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z\)' "$out/unpacked/$top/RELEASE" ||
-    fail "the archive's RELEASE does not name the commit ${commit%% *} and a time: $(cat "$out/unpacked/$top/RELEASE")"
+  grep -qx "commit $commit" "$out/unpacked/$top/RELEASE" && grep -qx "date $date" "$out/unpacked/$top/RELEASE" &&
+    grep -Eqx "time [0-9]+ \([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}Z\), the build's time: (the commit's time|SOURCE_DATE_EPOCH)" \
+      "$out/unpacked/$top/RELEASE" ||
+    fail "the archive's RELEASE does not name the commit ${commit%% *}, the release's date $date and the build's" \
+      "time and its origin: $(cat "$out/unpacked/$top/RELEASE")"
   shipped=$out/unpacked/$top/$tool_entry
   case " $signing " in
     *" authenticode "*)

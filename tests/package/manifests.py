@@ -366,7 +366,7 @@ def zip_of(path):
         top = name[:-len(".zip")]
         release = archive.read(top + "/RELEASE").decode("utf-8")
     version = re.search(r"^avx2check (\S+)$", release, re.MULTILINE).group(1)
-    date = re.search(r"^time [0-9]+ \(([0-9-]{10})T", release, re.MULTILINE).group(1)
+    date = re.search(r"^date ([0-9-]{10})$", release, re.MULTILINE).group(1)
     tools = sorted(re.sub(r"\.exe$", "", entry[len(top) + 5:]) for entry in entries
                    if re.match(re.escape(top) + r"/bin/[^/]+\.exe$", entry))
     return {"name": name, "top": top, "sha256": sha256, "entries": entries, "version": version, "date": date,
@@ -388,7 +388,8 @@ def check(folder, zip_path, download):
 
 # The broken manifests: each row breaks a copy one way, and "check" must
 # say so, with the words given. A row's change works on the loaded YAML or
-# JSON (then written again) or on the file's text.
+# JSON (then written again) or on the file's text. "<other version>" in
+# the words is the wrong version a row writes, made from the ZIP's own.
 def installer(data):
     return data["Installers"][0]
 
@@ -411,7 +412,8 @@ BROKEN = [
      "ReleaseDate is datetime.date"),
     ("winget identifiers disagree", "locale", lambda d, z: d.update(PackageIdentifier="avx2check.other"),
      "does not agree with the version file's"),
-    ("winget versions disagree", "installer", lambda d, z: d.update(PackageVersion="1.0.1"), "PackageVersion '1.0.1' does not agree"),
+    ("winget versions disagree", "installer", lambda d, z: d.update(PackageVersion=z["other_version"]),
+     "PackageVersion '<other version>' does not agree"),
     ("winget wrong manifest type", "version", lambda d, z: d.update(ManifestType="singleton"), "ManifestType 'singleton'"),
     ("scoop architecture word", "scoop", lambda d, z: d["architecture"].update(x64=d["architecture"].pop("64bit")),
      "x64 is not one of"),
@@ -427,19 +429,23 @@ BROKEN = [
     ("scoop autoupdate hash not from the .sha256", "scoop",
      lambda d, z: d["autoupdate"]["architecture"]["64bit"].update(hash={"url": "$url.sha512"}),
      "is not read from the .sha256"),
-    ("scoop version not the ZIP's", "scoop", lambda d, z: d.update(version="1.0.1"), "version '1.0.1' is not the ZIP's"),
+    ("scoop version not the ZIP's", "scoop", lambda d, z: d.update(version=z["other_version"]),
+     "version '<other version>' is not the ZIP's"),
 ]
 
 
 def broken(folder, zip_path, download):
     info = zip_of(zip_path)
     info["other"] = hashlib.sha256(open(zip_path + ".sha256", "rb").read()).hexdigest()
+    # Another version than the ZIP's, whatever the release: its own with a part added.
+    info["other_version"] = info["version"] + ".1"
     identifier = [name for name in os.listdir(os.path.join(folder, "winget")) if name.count(".") == 2][0][:-len(".yaml")]
     paths = {kind: os.path.relpath(identifier_file(folder, identifier, kind), folder)
              for kind in ("version", "installer", "locale")}
     paths["scoop"] = os.path.join("scoop", "avx2check.json")
     faults = []
     for name, kind, change, words in BROKEN:
+        words = words.replace("<other version>", info["other_version"])
         with tempfile.TemporaryDirectory() as scratch:
             copied = os.path.join(scratch, "package")
             for part in ("winget", "scoop"):

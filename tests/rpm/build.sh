@@ -13,6 +13,7 @@
 # - the packaged tool is the static executable of the Linux release: no
 #   program interpreter, no shared library;
 # - the spec's %check ran the tool;
+# - every package's URL is the download location it was built for;
 # - each package's build host is "reproducible", its build time and the
 #   latest time of its files the date of the spec's last %changelog entry
 #   (midnight, UTC), as doc/platforms.md says.
@@ -55,6 +56,10 @@ mkdir -p "$tmp/archive"
 archive=$(source_archive "$src" "$tmp/archive")
 build_rpms "$archive" "$rpms_dir"
 grep -q '^Executing(%check)' "$rpms_dir.log" || fail_later "rpmbuild ran no %check"
+for file in "$rpms_dir"/RPMS/x86_64/*.rpm "$rpms_dir"/SRPMS/*.rpm; do
+  url=$(rpm -qp --qf '%{URL}' "$file")
+  [ "$url" = "$rpm_download" ] || fail_later "$(basename "$file")'s URL is $url, not the download location $rpm_download"
+done
 
 # The documented lists: "package:" lines, each followed by its files.
 markdown fence "$src/doc/platforms.md" rpm-files text >"$tmp/documented" || exit 1

@@ -9,7 +9,9 @@
 # FOLDER/checkout (checkout_sources), as source_archive writes and prints it.
 # build_rpms ARCHIVE TOPDIR: the binary packages built from ARCHIVE with
 # rpmbuild -tb, and the source package with -ts, in TOPDIR (RPMS/x86_64/,
-# SRPMS/); on failure shows the end of the log, TOPDIR.log. rpmbuild takes
+# SRPMS/), for a release published under rpm_download (as doc/releasing.md
+# builds them, --define 'download <download>'); on failure shows the end of
+# the log, TOPDIR.log. rpmbuild takes
 # the packages' time from the spec's %changelog, so SOURCE_DATE_EPOCH must
 # not be set; this machine's rpm database is empty, so rpmbuild does not
 # look for the build's own dependencies (--nodeps).
@@ -31,11 +33,15 @@ archive_checkout() {
   echo "$1/avx2check-$version.tar.gz"
 }
 
+# shellcheck disable=SC2034 # read by the scripts that source this file
+rpm_download=https://example.org/avx2check/releases
+
 build_rpms() {
   (
     unset SOURCE_DATE_EPOCH
     for what in -tb -ts; do
-      rpmbuild --nodeps --define "_topdir $2" --define '_smp_build_ncpus 2' "$what" "$1" || exit
+      rpmbuild --nodeps --define "_topdir $2" --define '_smp_build_ncpus 2' --define "download $rpm_download" \
+        "$what" "$1" || exit
     done
   ) >"$2.log" 2>&1 || {
     tail -n 60 "$2.log" >&2

@@ -1,5 +1,6 @@
 #!/bin/sh
-# The packages the rpm fixture built (RPMS_DIR), signed as the publisher signs
+# The packages the rpm fixture built (RPMS_DIR), the binary ones and the
+# source package alike, signed as the publisher signs
 # them (rpmsign, with %__gpg pointed at gpg, which Debian's rpm names gpg2)
 # with a throwaway key, and checked with rpm -K as a user checks them: with
 # an rpm keyring that lacks the key, the signature is not good; once the
@@ -21,7 +22,7 @@ key=$(gpg --batch --with-colons --list-secret-keys | awk -F: '/^fpr:/ { print $1
 gpg --batch --armor --export "$key" >"$tmp/publisher.asc"
 
 mkdir "$tmp/signed"
-cp "$rpms_dir"/RPMS/x86_64/*.rpm "$tmp/signed/"
+cp "$rpms_dir"/RPMS/x86_64/*.rpm "$rpms_dir"/SRPMS/*.src.rpm "$tmp/signed/" || fail "the rpm fixture made no source package"
 rpmsign --define "_gpg_name $key" --define '__gpg /usr/bin/gpg' --addsign "$tmp"/signed/*.rpm >"$tmp/log" 2>&1 || {
   cat "$tmp/log" >&2
   fail "rpmsign could not sign the packages"
@@ -46,7 +47,7 @@ done
 
 # One byte of the payload changed: the signature no longer holds.
 changed=$tmp/changed.rpm
-cp "$(ls "$tmp"/signed/avx2check-[0-9]*.rpm)" "$changed"
+cp "$(ls "$tmp"/signed/avx2check-[0-9]*.x86_64.rpm)" "$changed"
 size=$(wc -c <"$changed")
 printf '\001' | dd of="$changed" bs=1 seek=$((size - 100)) conv=notrunc 2>/dev/null
 if rpm --dbpath "$db" -K "$changed" >"$tmp/changed" 2>&1; then

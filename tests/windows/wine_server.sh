@@ -28,7 +28,7 @@ prefix=$build/wine
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 servers() {  # the process ids of the wineservers up for prefix $1, one a line; starts nothing
-  folder=server-$(stat -c '%d %i' "$1" | { read -r device inode && printf '%x-%x' "$device" "$inode"; })
+  folder=server-$(stat -L -c '%d %i' "$1" | { read -r device inode && printf '%x-%x' "$device" "$inode"; })
   for process in /proc/[0-9]*; do
     case $(cat "$process/comm" 2>/dev/null) in
       wineserver*) [ "$(basename "$(readlink "$process/cwd" 2>/dev/null)")" = "$folder" ] && echo "${process#/proc/}" ;;

@@ -3,11 +3,26 @@
 # unless run as root.
 #
 #   ensure_packages.sh PACKAGE...
+#
+# A PACKAGE of the form A|B|... is one of several that give the same
+# program: none is installed when any already is, else the last, the one
+# Debian's own archive has (kubectl|kubernetes-client: a machine may carry
+# a vendor's kubectl, which Debian's package cannot be installed beside).
 set -eu
+installed() {
+  dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
 missing=
 for package in "$@"; do
-  dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-    missing="$missing $package"
+  choice=
+  rest=$package
+  while :; do
+    choice=${rest%%|*}
+    installed "$choice" && continue 2
+    [ "$rest" != "$choice" ] || break
+    rest=${rest#*|}
+  done
+  missing="$missing $choice"
 done
 [ -n "$missing" ] || exit 0
 echo "installing:$missing"

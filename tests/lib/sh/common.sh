@@ -84,35 +84,23 @@ quiet() {  # runs "$@" with its output kept for a failure report
 }
 
 # copy_sources SOURCE_DIR COPY: copies the sources in SOURCE_DIR into COPY
-# as a developer has them, without build trees or repository data: in a git
-# checkout, the files git lists (committed or not, ignored ones left out, as
-# "git add -A" would take them), elsewhere every file outside ./build and
-# ./.git. A build tree is never copied wherever it lies: any folder that is
-# not committed and holds a CMakeCache.txt (a build in out/ or b/, which
-# .gitignore does not name) is left out whole. The files are listed first
-# and then packed by name, so that a tree
-# someone is working in while the suite runs (an editor saving, a checkout)
-# does not fail the copy: tar fails ("file changed as we read it") when a
-# folder it walks gains or loses an entry meanwhile, and a test that copies
-# the sources starts early in a suite, beside the others that do. A file
-# listed and gone before tar reads it is left out.
+# as its commit has them, without build trees or repository data: in a git
+# checkout, the files git tracks, as the work tree has them (an edit not yet
+# committed included, so that a developer tests what is about to be
+# committed), and no file git does not track, whatever it is (a build tree,
+# a release unpacked for checking, a scratch file): what lies in the work
+# tree changes no package built from the copy. Elsewhere (sources unpacked
+# from a source archive), every file outside ./build and ./.git and outside
+# any folder holding a CMakeCache.txt. The files are listed first and then
+# packed by name, so that a tree someone is working in while the suite runs
+# (an editor saving, a checkout) does not fail the copy: tar fails ("file
+# changed as we read it") when a folder it walks gains or loses an entry
+# meanwhile. A file listed and gone before tar reads it is left out.
 copy_sources() {
   mkdir -p "$2" || fail "cannot make $2"
   if [ "$(git -C "$1" rev-parse --show-prefix 2>/dev/null)" = "" ] &&
     git -C "$1" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git -C "$1" ls-files -z --others --exclude-standard >"$tmp/sources.others" ||
-      fail "git cannot list the files of $1"
-    # Each build tree among them, as a pathspec that leaves it out.
-    _from=$1 _to=$2
-    set --
-    while IFS= read -r _tree; do
-      [ -z "$_tree" ] || set -- "$@" ":(exclude,literal)$_tree/"
-    done <<EOF_TREES
-$(tr '\0' '\n' <"$tmp/sources.others" | sed -n 's|^\(.*\)/CMakeCache\.txt$|\1|p')
-EOF_TREES
-    { git -C "$_from" ls-files -z --cached && git -C "$_from" ls-files -z --others --exclude-standard -- . "$@"; } \
-      >"$tmp/sources.list" || fail "git cannot list the files of $_from"
-    set -- "$_from" "$_to"
+    git -C "$1" ls-files -z --cached >"$tmp/sources.list" || fail "git cannot list the files of $1"
   else
     (cd "$1" && find . \( -path ./build -o -path ./.git -o -type d -exec test -f {}/CMakeCache.txt \; \) -prune -o \
       ! -type d -print0) >"$tmp/sources.list" || fail "cannot list the files of $1"

@@ -1,0 +1,12 @@
+#!/bin/sh
+# No release fact in the tests, nor in the documents' commands
+# (release_facts.py, with the python3 that reads Markdown).
+#
+#   release_facts.sh SOURCE_DIR
+set -eu
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
+require_tools git:git
+"$markdown_python" -B "$(dirname "$0")/release_facts.py" "$1"
