@@ -119,7 +119,7 @@ CONFIGURES = re.compile(r"\bcmake\s+--preset\s+(\S+)")
 # blocks written out as files first (each a part of the document, by its
 # name), what the sh block of a part prints, what is done before the first
 # block ("before"), what happens meanwhile after a block ("then": a command
-# run after each block holding the words), and what must hold once it has
+# run after the sh block of a part), and what must hold once it has
 # run, for effects that no block prints. A document not named here runs in
 # the sources' top folder.
 CONTROLLER = "controller"
@@ -182,7 +182,7 @@ DOCUMENTS = {
         "before": ["git tag -d 'v<version>' >/dev/null 2>&1 || true"],
         # once the tag is made, the branch moves on (another commit lands):
         # what follows is made from the tag, not from the branch's head
-        "then": {"git tag -a ": "git commit -q --allow-empty -m 'work after the release'"},
+        "then": [dict(part="release-tag", run="git commit -q --allow-empty -m 'work after the release'")],
         # the release is the tag and its files, each with a .sha256 that
         # checks it and an .asc that the publisher's key verifies
         "after": [
@@ -422,6 +422,9 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
     # Where each block that must print something lies, and what it prints.
     printing = {"{} line {}".format(document, markdown.the_fence(text, entry["part"], "sh", where=document).line):
                 entry["prints"] for entry in setup.get("prints", [])}
+    # Where each block lies that the test's own step follows, and the step.
+    following = {"{} line {}".format(document, markdown.the_fence(text, entry["part"], "sh", where=document).line):
+                 entry["run"] for entry in setup.get("then", [])}
     keys_where = "{} line {}".format(document, keys_fence(text).line) if document == KEYS_DOCUMENT else None
     for where, language, content, why in plan(document, text):
         if why is not None:
@@ -473,11 +476,11 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
                 print(output.rstrip("\n")[-6000:])
             if done.returncode != 0:
                 fail("{}: the block exited {}:\n{}".format(where, done.returncode, command.rstrip()))
-        for words, then in setup.get("then", {}).items():
-            if words in content:
-                print("{}: then, as the world goes on: {}".format(where, then), flush=True)
-                if subprocess.run(["sh", "-ec", then], cwd=cwd, env=env, stdin=subprocess.DEVNULL).returncode != 0:
-                    fail("{}: the test's own step after it did not succeed: {}".format(where, then))
+        then = following.get(where)
+        if then is not None:
+            print("{}: then, as the world goes on: {}".format(where, then), flush=True)
+            if subprocess.run(["sh", "-ec", then], cwd=cwd, env=env, stdin=subprocess.DEVNULL).returncode != 0:
+                fail("{}: the test's own step after it did not succeed: {}".format(where, then))
     return ran, not_run
 
 

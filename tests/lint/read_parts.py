@@ -73,9 +73,10 @@ def read(source_dir, path):
 
 
 def marked_parts(path, text):
-    """[(name, marker's line)] of the file's parts; a marker the reader
-    refuses is a problem here."""
-    if not re.search(r"(?m)^(?:<!--|\.\\\"|#)\s*part:", text):
+    """[(name, marker's line)] of the file's parts (in Markdown a marker
+    may be indented, in a list item); a marker the reader refuses is a
+    problem here."""
+    if not re.search(r"(?m)^[ \t]*(?:<!--|\.\\\"|#)\s*part:", text):
         return []
     try:
         return [(name, marker + 1) for name, marker, _, _ in markdown.parts(text, path)]
