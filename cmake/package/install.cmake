@@ -29,8 +29,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/probe/include/avx2check/probe.h
 # The README that ships speaks of what ships: what README.md says between
 # "<!-- sources only -->" and "<!-- end of sources only -->" (building from
 # the sources, testing them) is left out, and each "<!-- in the release: ...
-# -->" line says its words instead. The lines that say which test reads a
-# part, "<!-- read by TEST: ... -->", are the sources' own, and left out.
+# -->" line says its words instead. The markers of the parts the tests read,
+# "<!-- part: NAME -->", are the sources' own, and left out.
 file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
 set(shipped "")
@@ -50,7 +50,7 @@ while(1)
   string(SUBSTRING "${readme}" ${end} -1 readme)
 endwhile()
 string(APPEND shipped "${readme}")
-string(REGEX REPLACE "<!-- read by [^\n]* -->\n" "" shipped "${shipped}")
+string(REGEX REPLACE "<!-- part: [^\n]* -->\n" "" shipped "${shipped}")
 string(REGEX REPLACE "<!-- in the release: ([^\n]*) -->" "\\1" shipped "${shipped}")
 set(avx2check_shipped_readme ${PROJECT_BINARY_DIR}/shipped/README.md)
 file(WRITE ${PROJECT_BINARY_DIR}/shipped/README.md.new "${shipped}")
@@ -87,13 +87,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/avx2check.pc.in ${PROJECT_BINARY_DIR}/a
 install(FILES ${PROJECT_BINARY_DIR}/avx2check.pc DESTINATION ${pc_dir})
 
 # The manual pages, avx2check(1) and avx2check-explain(1), where manual pages
-# are read; a page's ".\" read by TEST: ..." lines are the sources' own, and
-# left out.
+# are read; a page's ".\" part: NAME" lines, the markers of the parts the
+# tests read, are the sources' own, and left out.
 if(NOT WIN32)
   foreach(page avx2check avx2check-explain)
     file(READ ${PROJECT_SOURCE_DIR}/doc/${page}.1.in text)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/${page}.1.in)
-    string(REGEX REPLACE "\\.\\\\\" read by [^\n]*\n" "" text "${text}")
+    string(REGEX REPLACE "\\.\\\\\" part: [^\n]*\n" "" text "${text}")
     file(WRITE ${PROJECT_BINARY_DIR}/shipped/${page}.1.in.new "${text}")
     configure_file(${PROJECT_BINARY_DIR}/shipped/${page}.1.in.new ${PROJECT_BINARY_DIR}/${page}.1 @ONLY)
     install(FILES ${PROJECT_BINARY_DIR}/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -19,7 +19,7 @@
 # that sources unpacked from a source archive, with no git checkout around
 # them, still carry it, and so its id into avx2check_commit. In a checkout
 # those lines stay git archive's placeholders, and git log gives both.
-# read by package.archive, tests/lib/sh/common.sh: these two lines, as git archive fills them in, and commit_sources puts them back
+# part: commit-placeholders
 set(avx2check_commit_time "$Format:%ct$")
 set(avx2check_commit "$Format:%H$")
 

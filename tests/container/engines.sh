@@ -32,23 +32,24 @@ require_static_busybox() {
     not_installed "a static $busybox:busybox-static"
 }
 
-# reproducible_build README HEADING CONTEXT NAME: the README's one
-# `buildah build` line under HEADING, as written, run twice on copies of
-# the folder CONTEXT (the line's last word names it): the second a second
-# later, its files with other times. The two builds must be one image, by
-# its ID (the digest of its configuration, which names its layers). The
-# image is tagged NAME:first and NAME:second; needs markdown.sh.
+# reproducible_build LINE CONTEXT NAME: LINE, a README's `buildah build`
+# line as written (markdown line README PART '^buildah build '), run twice
+# on copies of the folder CONTEXT (the line's last word names it): the
+# second a second later, its files with other times. The two builds must be
+# one image, by its ID (the digest of its configuration, which names its
+# layers). The image is tagged NAME:first and NAME:second.
 reproducible_build() {
-  _line=$(markdown line "$1" "$2" '^buildah build ') || fail "$1 gives no one buildah build line under \"$2\""
+  _line=$1
+  [ -n "$_line" ] || fail "the README gives no one buildah build line (the reader said why, above)"
   _ids=''
   for _build in first second; do
     _dir=$tmp/reproducible/$_build
-    mkdir -p "$_dir" && cp -R "$3" "$_dir/${_line##* }" || fail "cannot copy $3 to $_dir"
+    mkdir -p "$_dir" && cp -R "$2" "$_dir/${_line##* }" || fail "cannot copy $2 to $_dir"
     [ "$_build" = first ] || { sleep 1 && find "$_dir" -exec touch -d '2001-02-03 04:05:06' {} + ; } ||
       fail "cannot set the times in $_dir"
-    _command=$(printf '%s\n' "$_line" | sed "s|^buildah |buildah_here |; s|--tag [^ ]*|--tag $4:$_build|")
+    _command=$(printf '%s\n' "$_line" | sed "s|^buildah |buildah_here |; s|--tag [^ ]*|--tag $3:$_build|")
     (cd "$_dir" && eval "$_command") >"$tmp/reproducible.log" 2>&1 &&
-      _id=$(buildah_here inspect --type image --format '{{.FromImageID}}' "$4:$_build" 2>>"$tmp/reproducible.log") || {
+      _id=$(buildah_here inspect --type image --format '{{.FromImageID}}' "$3:$_build" 2>>"$tmp/reproducible.log") || {
       cat "$tmp/reproducible.log" >&2
       fail "the README's line did not build the image: $_line"
     }

@@ -143,5 +143,6 @@ else
 fi
 
 # Built as the README says, twice: one image.
-reproducible_build "$kubernetes_dir/README.md" "The image" "$context" localhost/avx2check-census-reproducible
+reproducible_build "$(markdown line "$kubernetes_dir/README.md" census-image '^buildah build ')" "$context" \
+  localhost/avx2check-census-reproducible
 exit $status

@@ -78,5 +78,6 @@ while read -r name build; do
   fi
 done <"$tmp/rows"
 
-reproducible_build "$container_dir/README.md" "" "$context" localhost/myapp-reproducible
+reproducible_build "$(markdown line "$container_dir/README.md" "" '^buildah build ')" "$context" \
+  localhost/myapp-reproducible
 exit $status

@@ -47,7 +47,7 @@ require_tools autopkgtest:autopkgtest mmdebstrap:mmdebstrap apt-get:apt unshare:
 # what runs: in the folder of the .changes, with <version> filled in, and
 # with a mmdebstrap on PATH that hands it the testbed's tarball made once,
 # with the recipe's own options, from the package sources apt uses here.
-debian_block "$src" "^mmdebstrap " >"$tmp/recipe.sh"
+markdown fence "$src/doc/platforms.md" debian-testbed sh >"$tmp/recipe.sh" || exit 1
 options=$(sed -e ':a' -e '/\\$/N; s/\\\n//; ta' "$tmp/recipe.sh" | sed -n 's/^mmdebstrap \(.*\) bookworm .*/\1/p' | tr -s ' ')
 echo "doc/platforms.md's mmdebstrap: $options"
 case " $options " in

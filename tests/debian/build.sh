@@ -30,7 +30,7 @@ case $out in
 esac
 
 # The block of the Debian section that runs dpkg-buildpackage.
-debian_block "$src" "dpkg-buildpackage " >"$tmp/block.sh"
+markdown fence "$src/doc/platforms.md" debian-build sh >"$tmp/block.sh" || exit 1
 
 rm -rf "$out"
 mkdir -p "$out"

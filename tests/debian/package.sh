@@ -63,7 +63,8 @@ fi
 lintian_clean "$changes" || fail_later "lintian --pedantic --display-info has findings on $(basename "$changes")"
 
 # The documented lists: "package:" lines, each followed by its files.
-packages=$(documented_packages "$src/doc/platforms.md" "Debian packages")
+markdown fence "$src/doc/platforms.md" debian-files text >"$tmp/documented" || exit 1
+packages=$(documented_packages "doc/platforms.md's part debian-files")
 made=$(find "$out" -maxdepth 1 -name '*.deb' -exec basename {} \; | sed 's/_.*//' | sort | tr '\n' ' ' | sed 's/ $//')
 expected=$(printf '%s\n' $packages avx2check-dbgsym | sort | tr '\n' ' ' | sed 's/ $//')
 echo "packages made: $made"

@@ -17,10 +17,6 @@
 # lintian_clean CHANGES: lintian --pedantic --display-info on CHANGES, as
 # doc/platforms.md runs it; shows the findings and fails when there is any
 # (lintian names the root user on standard error: not a finding).
-# debian_block SOURCES LINE: the first sh block of SOURCES' doc/platforms.md,
-# section "Debian packages", with a line that LINE (a regular expression)
-# matches, without its fences: the block a debian test runs as written.
-# Fails when there is none. Needs tests/lib/sh/markdown.sh sourced.
 
 upstream_version() {
   dpkg-parsechangelog -l "$1/debian/changelog" -S Version | sed 's/^[0-9]*://; s/-[^-]*$//'
@@ -46,10 +42,6 @@ build_packages() {
     tail -n 60 "$1.log" >&2
     fail "dpkg-buildpackage in $1 did not succeed (log: $1.log)"
   }
-}
-
-debian_block() {
-  markdown fence "$1/doc/platforms.md" "Debian packages" sh "$2"
 }
 
 # shellcheck disable=SC2154 # tmp: from common.sh

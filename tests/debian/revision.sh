@@ -1,6 +1,6 @@
 #!/bin/sh
-# A distribution's revision of the packages, as doc/platforms.md's Debian
-# section makes one, its block as written: in a copy of the sources
+# A distribution's revision of the packages, as doc/platforms.md's part
+# debian-revision makes one, its block as written: in a copy of the sources
 # debian.build unpacked, beside the same orig tarball, dch -v makes
 # <version>-2 as the package's maintainer, and dpkg-buildpackage builds it.
 # The revision is the maintainer's (no non-maintainer upload), carries the
@@ -22,7 +22,7 @@ here=$(dirname "$0")
 . "$here/packages.sh"
 require_tools dch:devscripts dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian
 
-debian_block "$src" " dch -v " >"$tmp/block.sh"
+markdown fence "$src/doc/platforms.md" debian-revision sh >"$tmp/block.sh" || exit 1
 upstream=$(upstream_version "$out/avx2check") || fail "dpkg-parsechangelog cannot read debian.build's debian/changelog"
 mkdir "$tmp/revision"
 cp -R "$out/avx2check-$upstream" "$tmp/revision/" || fail "cannot copy debian.build's sources"

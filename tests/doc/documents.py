@@ -32,9 +32,9 @@ test machines, fails without that line; every other block runs.
 Placeholders (PLACEHOLDERS) are filled in first.
 
 The throwaway keys every document signs and checks with are made by
-doc/platforms.md's own recipe for a dry run, its block that starts with
-KEYS_RECIPE, run once before the document's first block (and not again in
-its place in platforms.md).
+doc/platforms.md's own recipe for a dry run, its part throwaway-keys, run
+once before the document's first block (and not again in its place in
+platforms.md).
 
 What a document ran and left out must be what LISTING says of it.
 
@@ -115,12 +115,13 @@ SHARED = {
 CONFIGURES = re.compile(r"\bcmake\s+--preset\s+(\S+)")
 
 # What each document needs around it that the reader brings: the folder its
-# commands run in (relative to the sources), files put there first, what a
-# sh block prints, what is done before the first block ("before"), what
-# happens meanwhile after a block ("then": a command run after each block
-# holding the words), and what must hold once it has
-# run, for effects that no block prints. A document
-# not named here runs in the sources' top folder.
+# commands run in (relative to the sources), files put there first, the
+# blocks written out as files first (each a part of the document, by its
+# name), what the sh block of a part prints, what is done before the first
+# block ("before"), what happens meanwhile after a block ("then": a command
+# run after the sh block of a part), and what must hold once it has
+# run, for effects that no block prints. A document not named here runs in
+# the sources' top folder.
 CONTROLLER = "controller"
 # The other project of doc/library.md: its snippet, in a program.
 MAIN_CPP = """#include "avx2check/probe.hpp"
@@ -138,8 +139,8 @@ DOCUMENTS = {
             "<archive>": "build/musl/package/<archive>",
             "<archive>.sha256": "build/musl/package/<archive>.sha256",
         },
-        # the block that holds the first words prints the second, exactly
-        "prints": {"exec ./myprogram-x86-64-v3": "myprogram-x86-64-v3"},
+        # the sh block of the part prints this, exactly
+        "prints": [dict(part="launcher", prints="myprogram-x86-64-v3")],
         "files": {
             # the two builds the example script chooses between: each says
             # which it is
@@ -181,7 +182,7 @@ DOCUMENTS = {
         "before": ["git tag -d 'v<version>' >/dev/null 2>&1 || true"],
         # once the tag is made, the branch moves on (another commit lands):
         # what follows is made from the tag, not from the branch's head
-        "then": {"git tag -a ": "git commit -q --allow-empty -m 'work after the release'"},
+        "then": [dict(part="release-tag", run="git commit -q --allow-empty -m 'work after the release'")],
         # the release is the tag and its files, each with a .sha256 that
         # checks it and an .asc that the publisher's key verifies
         "after": [
@@ -213,7 +214,7 @@ DOCUMENTS = {
     },
     "doc/library.md": {
         "files": {"main.cpp": MAIN_CPP, "myapp/main.cpp": MAIN_CPP},
-        "blocks_as_files": {"cmake": "myapp/CMakeLists.txt"},
+        "blocks_as_files": [dict(part="consumer-project", file="myapp/CMakeLists.txt")],
         "after": ["test -x myapp/build/app", "test -x a.out"],
     },
     "examples/kubernetes/README.md": {
@@ -233,7 +234,7 @@ DOCUMENTS = {
             "myapp-x86-64-v3": "#!/bin/sh\necho myapp-x86-64-v3 \"$@\"\n",
             "myapp-x86-64": "#!/bin/sh\necho myapp-x86-64 \"$@\"\n",
         },
-        "prints": {"podman run --rm": "myapp-x86-64-v3 --version"},
+        "prints": [dict(part="picker-run", prints="myapp-x86-64-v3 --version")],
     },
     "examples/ansible/README.md": {
         "folder": CONTROLLER,
@@ -248,7 +249,7 @@ DOCUMENTS = {
             "builds/myapp-x86-64": "#!/bin/sh\necho myapp-x86-64\n",
         },
         # the ini block is the inventory the sh block names
-        "blocks_as_files": {"ini": "inventory.ini"},
+        "blocks_as_files": [dict(part="inventory", file="inventory.ini")],
         # the inventory's hosts are this machine
         "env": {"ANSIBLE_TRANSPORT": "local", "ANSIBLE_BECOME_METHOD": "su", "ANSIBLE_NOCOLOR": "true"},
         # the playbook installed the builds and wrote its report, where
@@ -302,17 +303,20 @@ def fill(content, values):
     return content
 
 
-# The first line of doc/platforms.md's recipe for throwaway keys.
-KEYS_RECIPE = "# throwaway keys for a dry run"
+# The document that gives the recipe for throwaway keys, its part throwaway-keys.
+KEYS_DOCUMENT = "doc/platforms.md"
+
+
+def keys_fence(text):
+    """The sh block of the part throwaway-keys of KEYS_DOCUMENT's TEXT."""
+    return markdown.the_fence(text, "throwaway-keys", "sh", where=KEYS_DOCUMENT)
 
 
 def keys_recipe(source_dir):
-    """(where, content) of doc/platforms.md's block of throwaway keys."""
-    with open(os.path.join(source_dir, "doc", "platforms.md")) as opened:
-        for line, language, content in blocks(opened.read()):
-            if language == "sh" and content.startswith(KEYS_RECIPE):
-                return "doc/platforms.md line {}".format(line), content
-    fail("doc/platforms.md has no sh block that starts with \"{}\"".format(KEYS_RECIPE))
+    """(where, content) of KEYS_DOCUMENT's block of throwaway keys."""
+    with open(os.path.join(source_dir, KEYS_DOCUMENT)) as opened:
+        fence = keys_fence(opened.read())
+    return "{} line {}".format(KEYS_DOCUMENT, fence.line), fence.content
 
 
 def make_keys(source_dir, scratch, env):
@@ -415,20 +419,26 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
     # Where the block before ended: the next one starts there.
     cwd = folder
     ended_in = os.path.join(scratch, "ended-in")
+    # Where each block that must print something lies, and what it prints.
+    printing = {"{} line {}".format(document, markdown.the_fence(text, entry["part"], "sh", where=document).line):
+                entry["prints"] for entry in setup.get("prints", [])}
+    # Where each block lies that the test's own step follows, and the step.
+    following = {"{} line {}".format(document, markdown.the_fence(text, entry["part"], "sh", where=document).line):
+                 entry["run"] for entry in setup.get("then", [])}
+    keys_where = "{} line {}".format(document, keys_fence(text).line) if document == KEYS_DOCUMENT else None
     for where, language, content, why in plan(document, text):
         if why is not None:
             not_run.append((where, language, why))
             print("{}: {} block not run here: {}".format(where, language, why))
             continue
         ran[language] += 1
-        if language == "sh" and content.startswith(KEYS_RECIPE):
+        if where == keys_where:
             print("{}: the throwaway keys ran first, before every document".format(where))
             continue
         content = fill(content, values)
         steps = console(content) if language == "console" else [(content, None)]
-        for words, printed in setup.get("prints", {}).items():
-            if language == "sh" and words in content:
-                steps = [(content, printed)]
+        if language == "sh" and where in printing:
+            steps = [(content, printing[where])]
         for command, expected in steps:
             kept = []
             for command_line in command.splitlines():
@@ -466,11 +476,11 @@ def run_blocks(document, text, folder, env, values, setup, scratch):
                 print(output.rstrip("\n")[-6000:])
             if done.returncode != 0:
                 fail("{}: the block exited {}:\n{}".format(where, done.returncode, command.rstrip()))
-        for words, then in setup.get("then", {}).items():
-            if words in content:
-                print("{}: then, as the world goes on: {}".format(where, then), flush=True)
-                if subprocess.run(["sh", "-ec", then], cwd=cwd, env=env, stdin=subprocess.DEVNULL).returncode != 0:
-                    fail("{}: the test's own step after it did not succeed: {}".format(where, then))
+        then = following.get(where)
+        if then is not None:
+            print("{}: then, as the world goes on: {}".format(where, then), flush=True)
+            if subprocess.run(["sh", "-ec", then], cwd=cwd, env=env, stdin=subprocess.DEVNULL).returncode != 0:
+                fail("{}: the test's own step after it did not succeed: {}".format(where, then))
     return ran, not_run
 
 
@@ -564,10 +574,13 @@ def main():
         text = opened.read()
     # The files the reader writes from the document's examples, before its
     # commands use them (an inventory shown after the command that reads it).
-    for line, language, content in blocks(text):
-        if language in setup.get("blocks_as_files", {}):
-            with open(os.path.join(folder, setup["blocks_as_files"][language]), "w") as written:
-                written.write(fill(content, values))
+    for entry in setup.get("blocks_as_files", []):
+        fence = markdown.fences(text, entry["part"], where=document)
+        if len(fence) != 1:
+            fail("{}: its part {} holds {} blocks, not the one a file is made of".format(
+                document, entry["part"], len(fence)))
+        with open(os.path.join(folder, entry["file"]), "w") as written:
+            written.write(fill(fence[0].content, values))
     for command in setup.get("before", []):
         if subprocess.run(["sh", "-ec", fill(command, values)], cwd=folder, env=env).returncode != 0:
             fail("{}: the test's own step before it did not succeed: {}".format(document, command))

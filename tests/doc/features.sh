@@ -1,13 +1,14 @@
 #!/bin/sh
 # Checks the documents' lists of the required features against the suite's
 # table of them (tests/lib/cpp/required_features.hpp, as TABLE_PRINTER prints
-# it): README.md's and the manual page's "What it checks" (the features the
-# processor reports, one list; the OS's OSXSAVE and XCR0's SSE and AVX state,
-# one sentence) and doc/library.md's table of the bits behind the verdict,
-# each bit where the table places it. A feature left out of a document, or
-# one a document adds, fails here and is named, and so does a list of what
-# the processor reports out of the table's order (doc.requirement_names
-# holds that table to the probe's).
+# it): README.md's part requirements and the manual page's "What it checks"
+# (the features the processor reports, one list; the OS's OSXSAVE and XCR0's
+# SSE and AVX state, one sentence) and doc/library.md's table of the bits
+# behind the verdict (its part verdict-bits), each bit where the table
+# places it. A feature left out of a document, or one a document adds,
+# fails here and is named, and so does a list of what the processor
+# reports out of the table's order (doc.requirement_names holds that table
+# to the probe's).
 #
 #   features.sh TABLE_PRINTER README PAGE LIBRARY_MD
 # Exits 77 when groff, which renders PAGE, is missing.
@@ -72,14 +73,15 @@ check_words() {
   done
 }
 
-tr -s ' \n' '  ' <"$readme" >"$tmp/readme.txt"
+markdown part "$readme" requirements >"$tmp/requirements" || exit 1
+tr -s ' \n' '  ' <"$tmp/requirements" >"$tmp/readme.txt"
 check_words README.md "$tmp/readme.txt"
 groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ' >"$tmp/page.txt"
 check_words "the manual page" "$tmp/page.txt"
 
 # doc/library.md's table: | CPUID leaf 1, ECX | 0 SSE3, 9 SSSE3, ... | and
 # | XCR0 (XGETBV, ECX = 0) | 1 SSE (XMM) state, ... |, as WHERE BIT NAME.
-markdown table "$library" "The bits behind the verdict" where bits | awk -F "$tab" -v tab="$tab" '
+markdown table "$library" verdict-bits where bits | awk -F "$tab" -v tab="$tab" '
   {
     where = $1
     if (where ~ /^XCR0/) where = "XCR0"

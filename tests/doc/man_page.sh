@@ -2,10 +2,11 @@
 # Checks the manual page avx2check(1): groff and mandoc render it without a
 # single warning, it has the sections a manual page has, its title line
 # names the project's version, and it says what README.md says, word for
-# word, where both say it: the two output lines and their line end, that
-# nothing goes to standard error, that nothing is read, the CPUID leaves and
-# XCR0 asked, the feature list, the exit status (its EXIT STATUS section
-# says that and nothing more) and the launcher script.
+# word, where both say it: README's parts answer-true and answer-false (the
+# two output lines), output-contract (their line end, that nothing goes to
+# standard error, that nothing is read, the exit status, which its EXIT
+# STATUS section says and nothing more), queries (the CPUID leaves and XCR0
+# asked), requirements (the feature list) and launcher (the script).
 #
 #   man_page.sh PAGE README VERSION
 # Exits 77 when groff or mandoc is missing.
@@ -24,36 +25,46 @@ require_tools groff:groff-base mandoc:mandoc
 check_page_form "$page" "$version"
 
 # Both as plain text on one line, runs of blanks made one: lines so long that
-# groff neither breaks nor hyphenates them, and README's Markdown as it is.
+# groff neither breaks nor hyphenates them, and README's parts as they are.
 groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null | tr -s ' \n' '  ' >"$tmp/page.txt"
-tr -s ' \n' '  ' <"$readme" >"$tmp/readme.txt"
-# The launcher script: README's sh block that runs avx2check.
-markdown fence "$readme" "" sh '\$\(avx2check\)' | tr -s ' \n' '  ' >"$tmp/script.txt"
+# The launcher script: README's part launcher.
+markdown fence "$readme" launcher sh >"$tmp/script" || exit 1
+tr -s ' \n' '  ' <"$tmp/script" >"$tmp/script.txt"
 
-# What README says, found by these patterns, must be in the page as it is.
+# What README's parts say, found there by these patterns, must be in the
+# page as it is: PART PATTERN, a line each.
+mkdir "$tmp/part" || exit 1
+markdown part "$readme" answer-true >"$tmp/part/answer-true" || exit 1
+markdown part "$readme" answer-false >"$tmp/part/answer-false" || exit 1
+markdown part "$readme" output-contract >"$tmp/part/output-contract" || exit 1
+markdown part "$readme" queries >"$tmp/part/queries" || exit 1
+markdown part "$readme" requirements >"$tmp/part/requirements" || exit 1
 exit_pattern='Exit status 0, always,[^.]*\. The answer is in the line, not the status\.'
-for pattern in \
-  '\{"avx2_compatible":true\}' \
-  '\{"avx2_compatible":false\}' \
-  'followed by a line end \([^)]*\)\.' \
-  'Nothing[^.]* standard error[^.]*\.' \
-  'No arguments[^.]* are read\. Any arguments[^.]*\.' \
-  'the CPUID instruction \(leaves [^)]*\) and the operating system with XGETBV \(XCR0\)' \
-  'the processor reports [^;]*;' \
-  'the operating system has enabled XSAVE [^.]*\.' \
-  "$exit_pattern"; do
+exit_status=
+while read -r name pattern; do
+  tr -s ' \n' '  ' <"$tmp/part/$name" >"$tmp/readme.txt"
   phrase=$(grep -oE "$pattern" "$tmp/readme.txt" | head -n 1)
   if [ -z "$phrase" ]; then
-    fail_later "README.md no longer says /$pattern/"
+    fail_later "README.md's part $name no longer says /$pattern/"
   elif grep -qF -- "$phrase" "$tmp/page.txt"; then
     echo "in both: $phrase"
   else
-    fail_later "README.md says \"$phrase\"; the manual page does not"
+    fail_later "README.md says \"$phrase\" (its part $name); the manual page does not"
   fi
-done
+  [ "$pattern" != "$exit_pattern" ] || exit_status=$phrase
+done <<EOF
+answer-true \{"avx2_compatible":true\}
+answer-false \{"avx2_compatible":false\}
+output-contract followed by a line end \([^)]*\)\.
+output-contract Nothing[^.]* standard error[^.]*\.
+output-contract No arguments[^.]* are read\. Any arguments[^.]*\.
+queries the CPUID instruction \(leaves [^)]*\) and the operating system with XGETBV \(XCR0\)
+requirements the processor reports [^;]*;
+requirements the operating system has enabled XSAVE [^.]*\.
+output-contract $exit_pattern
+EOF
 # The EXIT STATUS section says what README.md says of the exit status, and
 # nothing else.
-exit_status=$(grep -oE "$exit_pattern" "$tmp/readme.txt" | head -n 1)
 section=$(groff -man -Tascii -rLL=10000n -P-cbou "$page" 2>/dev/null |
   awk '/^[^ ]/ { inside = ($0 == "EXIT STATUS"); next } inside' | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')
 echo "EXIT STATUS: $section"

@@ -575,8 +575,9 @@ expect_report "--limit nehalem" "$tmp/limited.report"
 # The README's removal, as written, on the fleet's inventory: no host keeps
 # the fact.
 echo "--- the README's removal"
-markdown fence "$(dirname "$playbook")/README.md" "Removing it" sh >"$tmp/removal" || exit 1
-grep -q '^ansible ' "$tmp/removal" || fail "examples/ansible/README.md has no removal under \"Removing it\""
+examples_readme=$(dirname "$playbook")/README.md
+markdown fence "$examples_readme" removal sh >"$tmp/removal" || exit 1
+grep -q '^ansible ' "$tmp/removal" || fail "examples/ansible/README.md's part removal runs no ansible"
 sed -i "s|inventory.ini|$tmp/hosts.ini|" "$tmp/removal"
 (cd "$tmp" && ANSIBLE_BECOME_METHOD=su in_held_root sh -e "$tmp/removal") >"$tmp/removal.log" 2>&1 || {
   cat "$tmp/removal.log" >&2
@@ -619,8 +620,7 @@ while read -r host vars; do
   pull=ansible-playbook
 done <"$tmp/pulled.hosts"
 unset XDG_STATE_HOME
-markdown line "$(dirname "$playbook")/README.md" "With ansible-pull" '^\./avx2check-summary ' >"$tmp/gather.sh" ||
-  exit 1
+markdown line "$examples_readme" summary-run '^\./avx2check-summary ' >"$tmp/gather.sh" || exit 1
 (cd "$tmp/gather" && sh -e "$tmp/gather.sh") >"$tmp/gathered" 2>&1 || fail_later "the README's gathering failed:"
 sed 's/^/summary: /' "$tmp/gathered" >"$tmp/summary"
 sed "s|^summary: every host: .*|summary: every host: $tmp/gather/avx2check-report.txt|" "$tmp/pulled.summary" |

@@ -59,7 +59,7 @@ census() {
 require_tools systemd-analyze:systemd python3:python3 prometheus-node-exporter:prometheus-node-exporter
 exporter=$found_tool
 require_private_root
-line=$(readme_line "$readme" "Across many machines" '^\./avx2check-census ') || exit 1
+line=$(markdown fence "$readme" census-run sh) || exit 1
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"

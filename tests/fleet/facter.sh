@@ -1,11 +1,11 @@
 #!/bin/sh
 # The tool as an external fact of Facter, as the README shows it: its line
-# under "Across many machines", taken from README.md and run as written, on a
+# (README.md's part facter-fact), taken from README.md and run as written, on a
 # host with no folder of facts, must print the fact, and Facter must read it
 # as the boolean fact avx2_compatible (not the string "true" or "false"). Run
 # with the tool on this machine, and with a wrapper that runs it under
 # qemu-user (lib/sh/qemu_model.sh) on an emulated processor of each answer.
-# The README's removal line, after its line, must leave no fact and no
+# The README's removal line (its part facter-removal) must leave no fact and no
 # /etc/facter.
 #
 # The line installs into /etc/facter: it runs in a private root
@@ -33,7 +33,7 @@ readme=$1 tool=$2
 require_tools facter:facter
 require_private_root
 
-line=$(readme_line "$readme" "Across many machines" '^install .*facter avx2_compatible') || exit 1
+line=$(markdown fence "$readme" facter-fact sh) || exit 1
 echo "the README's line: $line"
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
@@ -82,7 +82,7 @@ done <"$tmp/rows"
 
 # The README's removal after its line: no fact, and no /etc/facter, which
 # the line made.
-removal=$(readme_line "$readme" "Across many machines" '^rm .*/etc/facter/') || exit 1
+removal=$(markdown fence "$readme" facter-removal sh) || exit 1
 echo "the README's removal: $removal"
 row=$tmp/removal
 mkdir "$row" && cp "$tool" "$row/avx2check" || fail "cannot make $row"

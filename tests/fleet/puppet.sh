@@ -46,7 +46,7 @@ case $mode in
 esac
 require_tools puppet:puppet
 require_private_root
-line=$(readme_line "$readme" "Across many machines" '^install .*puppet apply') || exit 1
+line=$(markdown fence "$readme" puppet-fact sh) || exit 1
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
 expected_pick "$tmp/answer" $? "$tmp/err"

@@ -1,7 +1,9 @@
 """Cases of tests/lib/bin/markdown.py, the suite's reader of Markdown, where
 markdown-it reads what a line-by-line reader misreads: a heading or a "#"
 line inside a fence, a fence inside a list, a pipe inside a table's code,
-links inside code, headings GitHub anchors alike.
+links inside code, headings GitHub anchors alike; and parts by their
+names, in Markdown and in a CMake file: what each spans, and the markers
+it refuses.
 
     markdown_reader.py LIB_BIN
 """
@@ -16,6 +18,7 @@ import markdown  # noqa: E402
 DOC = """\
 # Title
 
+<!-- part: install -->
 ## Install
 
 1. Fetch it:
@@ -48,6 +51,7 @@ Expand-Archive a.zip
 | --- | --- |
 | `c` | another header |
 
+<!-- part: links -->
 ## Links
 
 See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`,
@@ -65,27 +69,96 @@ See [the tool](doc/x.md#files), ![a picture](img/p.png), `[not](code.md)`,
 ## Files
 """
 
+PARTS = """\
+# Title
+
+<!-- part: install -->
+## Install
+
+Fetch it:
+<!-- part: fetch -->
+```sh
+curl -O https://example.org/a.tar.gz
+```
+
+<!-- part: steps -->
+- one
+- two
+
+### Install on Windows
+
+## Files
+
+<!-- part: files -->
+| file | what |
+| --- | --- |
+| `bin/x` | the tool |
+
+```text
+<!-- part: in-a-fence -->
+```
+"""
+CMAKE = """\
+# part: usage
+#   f(NAME name)
+#
+function(f)
+# part: body
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "")
+
+endfunction()
+"""
+
+
+def changed(old, new, text=PARTS):
+    return text.replace(old, new, 1)
+
+
 CASES = [
-    # A section runs to the next heading of its level or above, its
+    # A part is the block under its marker: a heading's section (its
+    # subsections and the parts in it included), a fence, a list, a table;
+    # a marker in a fence marks nothing.
+    ("a heading's part", lambda: [markdown.part(PARTS, "install")[i] for i in (0, -1)],
+     ["## Install", "### Install on Windows"]),
+    ("a fence's part", lambda: markdown.the_fence(PARTS, "fetch", "sh").line, 8),
+    ("a list's part", lambda: markdown.part(PARTS, "steps"), ["- one", "- two"]),
+    ("a line of a part", lambda: markdown.the_line(PARTS, "install", "^- t"), "- two"),
+    ("a table's part", lambda: markdown.table(PARTS, ["file", "what"], "files"), [["`bin/x`", "the tool"]]),
+    ("the parts, in order", lambda: [name for name, _, _, _ in markdown.parts(PARTS)],
+     ["install", "fetch", "steps", "files"]),
+    ("a name not marked", lambda: markdown.part(PARTS, "in-a-fence"), SystemExit),
+    ("a name marked twice", lambda: markdown.part(changed("part: steps", "part: fetch"), "install"), SystemExit),
+    ("a marker above nothing", lambda: markdown.part(changed("<!-- part: steps -->\n", "<!-- part: steps -->\n\n"),
+                                                     "fetch"), SystemExit),
+    ("a marker above a marker", lambda: markdown.part(changed("<!-- part: steps -->\n", "<!-- part: steps -->\n"
+                                                              "<!-- part: more -->\n"), "fetch"), SystemExit),
+    ("a marker written wrong", lambda: markdown.part(changed("part: steps", "part: Steps"), "fetch"), SystemExit),
+    # Elsewhere a part is the lines under its marker, to a blank line or
+    # the next marker.
+    ("a CMake file's part", lambda: markdown.part(CMAKE, "usage", "f.cmake"), ["#   f(NAME name)", "#", "function(f)"]),
+    ("a part to a blank line", lambda: markdown.part(CMAKE, "body", "f.cmake"),
+     ['  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME" "")']),
+    ("a CMake marker above a marker", lambda: markdown.part(changed("# part: body\n", "# part: body\n# part: x\n",
+                                                                    CMAKE), "usage", "f.cmake"), SystemExit),
+
+    # A heading's part runs to the next heading of its level or above, its
     # subsections and fences included; a "#" line in a fence ends nothing.
-    ("section's first and last lines", lambda: [markdown.section(DOC, "Install")[i] for i in (0, -2)],
+    ("a section's first and last lines", lambda: [markdown.part(DOC, "install")[i] for i in (0, -1)],
      ["## Install", "```"]),
-    ("a line after a fence's # line", lambda: markdown.the_line(DOC, "Install", "^ *tar "), "   tar -xzf a.tar.gz"),
-    ("a heading only in a fence", lambda: markdown.section(DOC, "Not a heading"), SystemExit),
-    ("a heading given twice", lambda: markdown.section(DOC, "Files"), SystemExit),
-    ("no line", lambda: markdown.the_line(DOC, "Install", "^rm "), SystemExit),
+    ("a line after a fence's # line", lambda: markdown.the_line(DOC, "install", "^ *tar "), "   tar -xzf a.tar.gz"),
+    ("no line", lambda: markdown.the_line(DOC, "install", "^rm "), SystemExit),
     # Fences of a list's items, by language and by a line they hold.
-    ("fences of a section", lambda: [(f.line, f.lang) for f in markdown.fences(DOC, "Install")],
-     [(7, "sh"), (13, "sh"), (20, "powershell")]),
-    ("a fence by a line", lambda: markdown.the_fence(DOC, "Install", "sh", "^tar ").line, 13),
-    ("no fence of a language", lambda: markdown.the_fence(DOC, "Links", "sh"), SystemExit),
+    ("fences of a part", lambda: [(f.line, f.lang) for f in markdown.fences(DOC, "install")],
+     [(8, "sh"), (14, "sh"), (21, "powershell")]),
+    ("a fence by a line", lambda: markdown.the_fence(DOC, "install", "sh", "^tar ").line, 14),
+    ("no fence of a language", lambda: markdown.the_fence(DOC, "links", "sh"), SystemExit),
     ("the numbered list's fences", lambda: [[f.line for f in item] for item in markdown.ordered_items(DOC)],
-     [[7], [13]]),
+     [[8], [14]]),
     # Tables by header: a pipe in code is no cell's end.
     ("a table's rows", lambda: markdown.table(DOC, ["file", "what"]),
      [["`a | b`", "a pipe in code"], ["`bin/x`", "the [tool](#install)"]]),
     ("rows as dicts", lambda: markdown.table_dicts(DOC, ["file", "why"])[0]["why"], "another header"),
-    ("no table in the section", lambda: markdown.table(DOC, ["file", "what"], "Install"), SystemExit),
+    ("no table in the part", lambda: markdown.table(DOC, ["file", "what"], "install"), SystemExit),
     # Links outside code, images and definitions, as written (not
     # percent-encoded); no link in code.
     ("links", lambda: markdown.links(DOC),

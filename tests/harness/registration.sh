@@ -20,6 +20,8 @@ tests=$1
 generator=$2
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
 require_tools cmake:cmake ctest:cmake python3:python3
 
 # project DIR RUNNER: a scratch project in DIR whose folders are its
@@ -151,13 +153,13 @@ else
 fi
 
 # The usage, written once. The keywords the function takes are those of its
-# cmake_parse_arguments call; the header's are the capitalised words of its
-# usage lines, the comment lines from the first "#   add_avx2check_test(" to
-# the next "#" alone.
+# cmake_parse_arguments call (add_test.cmake's part parsed-keywords); the
+# header's are the capitalised words of its usage lines (its part usage).
 add_test=$tests/lib/cmake/add_test.cmake
-sed -n '/cmake_parse_arguments(PARSE_ARGV/,/")$/p' "$add_test" | grep -o '"[^"]*"' | tr -d '"' | tr ';' '\n' |
-  sort -u >"$tmp/parsed"
-sed -n '/^#   add_avx2check_test(/,/^#$/p' "$add_test" | grep -o '\<[A-Z][A-Z_]*[A-Z]\>' | sort -u >"$tmp/usage"
+markdown part "$add_test" parsed-keywords >"$tmp/parsed.part" || exit 1
+markdown part "$add_test" usage >"$tmp/usage.part" || exit 1
+grep -o '"[^"]*"' "$tmp/parsed.part" | tr -d '"' | tr ';' '\n' | sort -u >"$tmp/parsed"
+grep -o '\<[A-Z][A-Z_]*[A-Z]\>' "$tmp/usage.part" | sort -u >"$tmp/usage"
 if ! [ -s "$tmp/parsed" ] || ! [ -s "$tmp/usage" ]; then
   fail_later "cannot read add_avx2check_test's keywords or its usage in $add_test"
 elif ! cmp -s "$tmp/parsed" "$tmp/usage"; then

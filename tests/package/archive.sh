@@ -40,7 +40,8 @@ tool_entry=$(head -n 1 "$tmp/installed")
 
 # The commit RELEASE must name: the one git archive wrote into sources
 # unpacked from a source archive, or the checkout's own.
-commit=$(sed -n 's/^set(avx2check_commit "\([0-9a-f]\{40\}\)")$/\1/p' "$src/cmake/release/time.cmake")
+commit=$(sed -n '/^# part: commit-placeholders$/,/^$/ s/^set(avx2check_commit "\([0-9a-f]\{40\}\)")$/\1/p' \
+  "$src/cmake/release/time.cmake")
 [ -n "$commit" ] || commit=$(git -C "$src" rev-parse --verify -q HEAD 2>/dev/null) ||
   commit='none (sources without a commit, SOURCE_DATE_EPOCH set)'
 # The release's date RELEASE must name: the one the version bump set in

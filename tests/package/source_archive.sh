@@ -1,9 +1,9 @@
 #!/bin/sh
 # The source archive: the git archive and sha256sum commands of
-# doc/platforms.md (<version> the project's VERSION), run in a checkout of
-# the sources whose folder also holds build trees (a preset's build folder
-# with a kernel image and a Wine prefix), made as a careless "git add -A"
-# would commit it. The archive is listed; it
+# doc/platforms.md's part source-archive (<version> the project's VERSION),
+# run in a checkout of the sources whose folder also holds build trees (a
+# preset's build folder with a kernel image and a Wine prefix), made as a
+# careless "git add -A" would commit it. The archive is listed; it
 # must hold the sources under one top folder named for the version, LICENSE
 # included, and nothing of the build trees or the repository, and its .sha256
 # must check it. Unpacked where no git checkout is and without
@@ -28,13 +28,13 @@ epoch=1600000000
 
 # The document writes <version> for the version, which the commands run with.
 doc=doc/platforms.md
-command=$(markdown line "$src/$doc" "" '^git archive ') || fail "$doc gives no one git archive command"
+command=$(markdown line "$src/$doc" source-archive '^git archive ') || fail "$doc gives no one git archive command"
 echo "$doc: $command"
 case $command in
   *" --prefix=avx2check-<version>/ "*"-o avx2check-<version>.tar.gz "*) ;;
   *) fail "$doc's git archive command does not make avx2check-<version>.tar.gz with avx2check-<version>/ at its top" ;;
 esac
-checksum=$(markdown line "$src/$doc" "" '^sha256sum [^-]') || fail "$doc gives no one sha256sum command"
+checksum=$(markdown line "$src/$doc" source-archive '^sha256sum ') || fail "$doc gives no one sha256sum command"
 echo "$doc: $checksum"
 command=$(printf '%s\n' "$command" | sed "s/<version>/$version/g")
 checksum=$(printf '%s\n' "$checksum" | sed "s/<version>/$version/g")

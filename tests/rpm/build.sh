@@ -62,7 +62,8 @@ for file in "$rpms_dir"/RPMS/x86_64/*.rpm "$rpms_dir"/SRPMS/*.rpm; do
 done
 
 # The documented lists: "package:" lines, each followed by its files.
-packages=$(documented_packages "$src/doc/platforms.md" "RPM packages")
+markdown fence "$src/doc/platforms.md" rpm-files text >"$tmp/documented" || exit 1
+packages=$(documented_packages "doc/platforms.md's part rpm-files")
 made=$(cd "$rpms_dir/RPMS/x86_64" && ls) || fail "rpmbuild made no binary package"
 # Release 1, and the distribution's tag where rpm defines one (Debian's
 # does not).

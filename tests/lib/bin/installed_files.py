@@ -1,6 +1,6 @@
-"""What an install puts under its prefix, read from the table under "What
-is installed where" in doc/library.md, so that the document is what the
-tests expect, not a copy of it.
+"""What an install puts under its prefix, read from doc/library.md's part
+installed-files, its table of what is installed where, so that the
+document is what the tests expect, not a copy of it.
 
     installed_files.py LIBRARY_MD BUILD_TYPE SYSTEM DOCUMENT...
 
@@ -22,13 +22,12 @@ import sys
 
 import markdown
 
-HEADING = "What is installed where"
 HEADER = ["file", "what"]
 
 
 def installed_files(text, build_type, system, documents, where):
     files = []
-    for row in markdown.table(text, HEADER, HEADING, where):
+    for row in markdown.table(text, HEADER, "installed-files", where):
         names = re.findall(r"`([^`]+)`", row[0])
         folder = os.path.dirname(names[0]) if names else ""
         for name in names:
@@ -41,7 +40,7 @@ def installed_files(text, build_type, system, documents, where):
             else:
                 files.append(name.replace("<type>", build_type))
     if not files:
-        markdown.fail("{} lists no files under \"{}\"".format(where, HEADING))
+        markdown.fail("{} lists no files in its part installed-files".format(where))
     if system == "windows":
         files = [re.sub(r"^(bin/[^/.]+)$", r"\1.exe", name) for name in files if not name.startswith("share/man/")]
     tools = [name for name in files if name.startswith("bin/")]

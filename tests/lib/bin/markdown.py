@@ -1,37 +1,48 @@
 """The suite's one reader of Markdown documents, on markdown-it (CommonMark
-with GitHub's tables): a section by its heading, the fences of a section,
-one line of a section, a table by its header, the links and the headings'
-anchors. Python tests import it (sys.path gets tests/lib/bin); shell tests
-run it, through tests/lib/sh/markdown.sh:
+with GitHub's tables): a part by its name, the fences of a part, one line
+of a part, a table by its header, the links and the headings' anchors.
+Python tests import it (sys.path gets tests/lib/bin); shell tests run it,
+through tests/lib/sh/markdown.sh:
 
-    markdown.py section FILE HEADING
-    markdown.py line FILE HEADING REGEX
-    markdown.py fence FILE HEADING LANG [REGEX]
-    markdown.py table FILE HEADING HEADER...
+    markdown.py part FILE PART
+    markdown.py line FILE PART REGEX
+    markdown.py fence FILE PART LANG [REGEX]
+    markdown.py table FILE PART HEADER...
     markdown.py links FILE
     markdown.py anchors FILE
 
-A section is its heading's line and every line up to the next heading of
-its level or above; HEADING is the heading's text as written (without the
-#s), and must head exactly one section of FILE; "" is the whole document.
+A part is what a test reads of a file, marked by its name on the line just
+above it: "<!-- part: NAME -->" in Markdown, '.\\" part: NAME' in a manual
+page's source (FILE.1, FILE.1.in), "# part: NAME" in any other file (CMake's,
+a script). NAME is lower-case words joined by hyphens, and marks one part
+of its file. In Markdown the part is the block under the marker: the
+section a heading heads (up to the next heading of its level or above), or
+the paragraph, list, table, fence or quote; elsewhere the lines under the
+marker up to the first blank line or the next marker. A marker above
+nothing, or above another marker (in Markdown, any comment), fails. PART ""
+is the whole file. The sources ship without these lines
+(cmake/package/install.cmake), and tests/lint/read_parts.py checks that
+each part is read by name and each name read is marked.
 
-- section prints the section's lines;
-- line prints the one line of the section (its fences' lines included)
-  that REGEX (Python's re, searched) matches;
-- fence prints the content of the section's first fence whose language (the
+- part prints the part's lines;
+- line prints the one line of the part (its fences' lines included) that
+  REGEX (Python's re, searched) matches;
+- fence prints the content of the part's first fence whose language (the
   info string's first word) is LANG and, given REGEX, one of whose lines
   REGEX matches;
-- table prints the rows of every table of the section whose header cells
-  are HEADER..., each row's cells (their Markdown as written, "\\|" read as
+- table prints the rows of every table of the part whose header cells are
+  HEADER..., each row's cells (their Markdown as written, "\\|" read as
   "|") separated by tabs;
 - links prints the target of every link and image outside code, as written,
   and of every link reference definition;
 - anchors prints the anchor GitHub gives each heading.
 
-Where section, line, fence or table find nothing they fail: "FAIL: why" on
+Where part, line, fence or table find nothing they fail: "FAIL: why" on
 standard error, exit status 1. Python's callers have the same as functions
-(section, the_line, fences, the_fence, table, table_dicts, links, anchors)
-and ordered_items, the fences of each item of a numbered list.
+(part, the_line, fences, the_fence, table, table_dicts, links, anchors),
+parts (every marker of a file) and ordered_items, the fences of each item
+of a numbered list. A function given a file's text reads it as Markdown
+unless WHERE, the name it reports, names a file of another kind.
 """
 
 import collections
@@ -74,24 +85,98 @@ def headings(text):
     return found
 
 
-def section_span(text, heading, where="the document"):
-    """(first line, end line) of the section HEADING heads, 0-based, end
-    excluded; the whole of TEXT where HEADING is "" or None."""
+NAME = r"[a-z0-9]+(?:-[a-z0-9]+)*"
+MARKERS = {
+    "markdown": re.compile(r"^<!-- part: (" + NAME + r") -->$"),
+    "roff": re.compile(r"^\.\\\" part: (" + NAME + r")$"),
+    "hash": re.compile(r"^# part: (" + NAME + r")$"),
+}
+# What a marker looks like, written wrong: it marks nothing, and says so.
+LOOSE = re.compile(r"^(?:<!--|\.\\\"|#)\s*part:")
+
+
+def kind(where):
+    """The kind of file WHERE names, which says how its parts are marked."""
+    if where.endswith(".md") or where == "the document":
+        return "markdown"
+    if re.search(r"\.[0-9](\.in)?$", where):
+        return "roff"
+    return "hash"
+
+
+def parts(text, where="the document"):
+    """[(name, marker's line, first line, end line)] of each part, 0-based,
+    end excluded, in order; fails on a marker written wrong, above nothing
+    or above another marker, and on a name marked twice."""
     lines = text.splitlines()
-    if not heading:
-        return 0, len(lines)
-    found = headings(text)
-    matching = [entry for entry in found if entry[1] == heading]
-    if len(matching) != 1:
-        fail("{} has {} headings \"{}\", not one".format(where, len(matching), heading))
-    level, _, start, _ = matching[0]
-    end = next((entry[2] for entry in found if entry[2] > start and entry[0] <= level), len(lines))
-    return start, end
+    found = []
+    if kind(where) == "markdown":
+        parsed = tokens(text)
+        blocks = [(at, token) for at, token in enumerate(parsed) if token.map and token.nesting >= 0]
+        for index, (at, token) in enumerate(blocks):
+            if token.type != "html_block":
+                continue
+            first = lines[token.map[0]].strip()
+            if not LOOSE.match(first):
+                continue
+            marked = MARKERS["markdown"].match(first)
+            if not marked or token.map[1] != token.map[0] + 1:
+                fail("{} line {}: a part's marker is one line, \"<!-- part: NAME -->\", NAME "
+                     "lower-case words joined by hyphens".format(where, token.map[0] + 1))
+            later = [entry for entry in blocks[index + 1:] if entry[1].level == token.level]
+            if not later or later[0][1].map[0] != token.map[1]:
+                fail("{} line {}: the part {} marks nothing: its block starts on the line below".format(
+                    where, token.map[0] + 1, marked.group(1)))
+            below = later[0][1]
+            if below.type == "html_block" and lines[below.map[0]].lstrip().startswith("<!--"):
+                fail("{} line {}: the part {} marks another marker, or a comment".format(
+                    where, token.map[0] + 1, marked.group(1)))
+            start, end = below.map
+            if below.type == "heading_open":
+                level = int(below.tag[1:])
+                end = next((entry[2] for entry in headings(text) if entry[2] > start and entry[0] <= level),
+                           len(lines))
+            while end > start + 1 and not lines[end - 1].strip():
+                end -= 1
+            found.append((marked.group(1), token.map[0], start, end))
+    else:
+        marker = MARKERS[kind(where)]
+        for number, line in enumerate(lines):
+            if not LOOSE.match(line):
+                continue
+            marked = marker.match(line)
+            if not marked:
+                fail("{} line {}: a part's marker is one line, \"{}\"".format(
+                    where, number + 1, marker.pattern.strip("^$").replace("(" + NAME + r")", "NAME")))
+            end = number + 1
+            while end < len(lines) and lines[end].strip() and not LOOSE.match(lines[end]):
+                end += 1
+            if end == number + 1:
+                fail("{} line {}: the part {} marks {}".format(
+                    where, number + 1, marked.group(1),
+                    "another marker" if end < len(lines) and LOOSE.match(lines[end]) else "nothing"))
+            found.append((marked.group(1), number, number + 1, end))
+    names = collections.Counter(entry[0] for entry in found)
+    for name, count in names.items():
+        if count > 1:
+            fail("{} marks the part {} {} times: a name marks one part".format(where, name, count))
+    return found
 
 
-def section(text, heading, where="the document"):
-    """The lines of the section HEADING heads, its heading's line first."""
-    start, end = section_span(text, heading, where)
+def part_span(text, name, where="the document"):
+    """(first line, end line) of the part NAME, 0-based, end excluded; the
+    whole of TEXT where NAME is "" or None."""
+    if not name:
+        return 0, len(text.splitlines())
+    for found, _, start, end in parts(text, where):
+        if found == name:
+            return start, end
+    fail("{} marks no part {}".format(where, name))
+
+
+def part(text, name, where="the document"):
+    """The lines of the part NAME."""
+    start, end = part_span(text, name, where)
     return text.splitlines()[start:end]
 
 
@@ -100,11 +185,11 @@ def fence_of(token):
     return Fence(token.map[0] + 1, words[0] if words else "", token.info.strip(), token.content)
 
 
-def fences(text, heading=None, lang=None, where="the document"):
-    """Fence(line, lang, info, content) of each fence of the section (line
+def fences(text, name=None, lang=None, where="the document"):
+    """Fence(line, lang, info, content) of each fence of the part NAME (line
     1-based, lang the info string's first word), in order; of LANG's alone
     when LANG is given."""
-    start, end = section_span(text, heading, where)
+    start, end = part_span(text, name, where)
     found = []
     for token in tokens(text):
         if token.type != "fence" or not start <= token.map[0] < end:
@@ -156,10 +241,11 @@ def tables(text):
     return found
 
 
-def table(text, header, heading=None, where="the document"):
-    """The rows of every table of the section whose header cells are HEADER,
-    in order, each a list of its cells as written; fails if there is none."""
-    start, end = section_span(text, heading, where)
+def table(text, header, name=None, where="the document"):
+    """The rows of every table of the part NAME whose header cells are
+    HEADER, in order, each a list of its cells as written; fails if there is
+    none."""
+    start, end = part_span(text, name, where)
     rows = []
     found = 0
     for line, cells, body in tables(text):
@@ -167,14 +253,14 @@ def table(text, header, heading=None, where="the document"):
             rows.extend(body)
             found += 1
     if not found:
-        fail("{}'s section \"{}\" has no table headed \"| {} |\"".format(
-            where, heading or "(the whole document)", " | ".join(header)))
+        fail("{}'s part {} has no table headed \"| {} |\"".format(
+            where, name or "(the whole document)", " | ".join(header)))
     return rows
 
 
-def table_dicts(text, header, heading=None, where="the document"):
+def table_dicts(text, header, name=None, where="the document"):
     """table(), each row a dict from header cell to cell."""
-    return [dict(zip(header, row)) for row in table(text, header, heading, where)]
+    return [dict(zip(header, row)) for row in table(text, header, name, where)]
 
 
 def links(text):
@@ -215,37 +301,37 @@ def anchors(text):
     return found
 
 
-def the_line(text, heading, pattern, where="the document"):
-    """The one line of the section that PATTERN matches."""
-    matched = [line for line in section(text, heading, where) if re.search(pattern, line)]
+def the_line(text, name, pattern, where="the document"):
+    """The one line of the part NAME that PATTERN matches."""
+    matched = [line for line in part(text, name, where) if re.search(pattern, line)]
     if len(matched) != 1:
-        fail("{}: no single line under \"{}\" matches {}: {}".format(
-            where, heading or "(the whole document)", pattern, "\n".join(matched)))
+        fail("{}: no single line of the part {} matches {}: {}".format(
+            where, name or "(the whole document)", pattern, "\n".join(matched)))
     return matched[0]
 
 
-def the_fence(text, heading, lang, pattern=None, where="the document"):
-    """The first fence of LANG in the section, one of whose lines PATTERN
+def the_fence(text, name, lang, pattern=None, where="the document"):
+    """The first fence of LANG in the part NAME, one of whose lines PATTERN
     matches, if given."""
-    for fence in fences(text, heading, lang, where):
+    for fence in fences(text, name, lang, where):
         if pattern is None or any(re.search(pattern, line) for line in fence.content.splitlines()):
             return fence
-    fail("{}'s section \"{}\" has no {} fence{}".format(
-        where, heading or "(the whole document)", lang, " with a line like " + pattern if pattern else ""))
+    fail("{}'s part {} has no {} fence{}".format(
+        where, name or "(the whole document)", lang, " with a line like " + pattern if pattern else ""))
 
 
 def main(argv):
-    verbs = {"section": (2, 2), "line": (3, 3), "fence": (3, 4), "table": (3, None), "links": (1, 1),
+    verbs = {"part": (2, 2), "line": (3, 3), "fence": (3, 4), "table": (3, None), "links": (1, 1),
              "anchors": (1, 1)}
     if not argv or argv[0] not in verbs:
-        fail("usage: markdown.py section|line|fence|table|links|anchors FILE ... (see its header)")
+        fail("usage: markdown.py part|line|fence|table|links|anchors FILE ... (see its header)")
     verb, name, args = argv[0], argv[1] if len(argv) > 1 else None, argv[2:]
     least, most = verbs[verb]
     if not least <= len(argv) - 1 <= (most if most is not None else len(argv)):
         fail("markdown.py {}: wrong number of arguments: {}".format(verb, " ".join(argv[1:])))
     text = read(name)
-    if verb == "section":
-        out = section(text, args[0], name)
+    if verb == "part":
+        out = part(text, args[0], name)
     elif verb == "line":
         out = [the_line(text, args[0], args[1], name)]
     elif verb == "fence":

@@ -1,14 +1,14 @@
 # add_avx2check_test: the one way a test joins the suite. Its usage is
 # written here alone; doc/testing.md and the error below point here.
-# read by harness.registration: the usage's keywords, which must be those the function parses
-#
+
+# part: usage
 #   add_avx2check_test(NAME folder.name COMMAND command args...
 #                      [LABELS label...] [RUNS_WINE] [INSTALLS_BUILD] [ROW] [ONCE]
 #                      [SCRATCH_BUILD name] [USES_BUILD name...] [LOCKS resource...]
 #                      [FIXTURES_SETUP fixture...] [FIXTURES_REQUIRED fixture...]
 #                      [WINE_SERVER up|down])
 #   add_avx2check_test(NAME folder GTEST target)   # a GoogleTest program's tests
-#
+
 # A script of the folder is registered as
 # COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/SCRIPT.sh ARGS...
 #
@@ -54,10 +54,11 @@
 # row in this build. GTEST registers the GoogleTest program TARGET's tests as
 # folder.Suite.Test, found when CTest starts. WINE_SERVER marks the fixture's
 # own two tests.
-# read by harness.registration: the keywords parsed, and the usage error's pointer to the usage above
+# part: parsed-keywords
 function(add_avx2check_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "RUNS_WINE;INSTALLS_BUILD;ROW;ONCE" "NAME;GTEST;WINE_SERVER;SCRATCH_BUILD"
                         "COMMAND;LABELS;FIXTURES_SETUP;FIXTURES_REQUIRED;USES_BUILD;LOCKS")
+
   if(arg_UNPARSED_ARGUMENTS OR NOT arg_NAME OR (NOT arg_COMMAND AND NOT arg_GTEST))
     message(FATAL_ERROR "add_avx2check_test(NAME ${arg_NAME} ...) needs NAME and COMMAND or GTEST, and takes no"
                         " word before them: see its usage at the top of tests/lib/cmake/add_test.cmake")

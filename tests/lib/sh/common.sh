@@ -121,16 +121,19 @@ commit_time=1700000000
 # of one commit, made at EPOCH (seconds since 1970), as a user's checkout is.
 # Its author time is a day earlier, as a rebased or applied commit has it:
 # the commit's time is the release's, never the author's.
-# cmake/release/time.cmake holds placeholders in a checkout, and the
-# commit's time and id in sources unpacked from a source archive (git archive
-# writes them), which the release archive then carries: the placeholders are
-# put back first, so that the copy packs its own commit's time wherever the suite
-# runs from.
+# cmake/release/time.cmake's part commit-placeholders holds placeholders in a
+# checkout, and the commit's time and id in sources unpacked from a source
+# archive (git archive writes them), which the release archive then carries:
+# the placeholders are put back first, so that the copy packs its own
+# commit's time wherever the suite runs from.
 commit_sources() {
-  sed -i -e 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
-    -e 's/^set(avx2check_commit "[0-9a-f]*")$/set(avx2check_commit "$Format:%H$")/' \
+  sed -i -e '/^# part: commit-placeholders$/,/^$/ {' \
+    -e 's/^set(avx2check_commit_time "[0-9]*")$/set(avx2check_commit_time "$Format:%ct$")/' \
+    -e 's/^set(avx2check_commit "[0-9a-f]*")$/set(avx2check_commit "$Format:%H$")/' -e '}' \
     "$1/cmake/release/time.cmake" || fail "cannot write $1/cmake/release/time.cmake"
-  grep -qF '"$Format:%' "$1/cmake/release/time.cmake" || fail "$1/cmake/release/time.cmake holds no placeholder"
+  [ "$(sed -n '/^# part: commit-placeholders$/,/^$/ { /^set(avx2check_[a-z_]* "\$Format:%[a-zA-Z]*\$")$/p }' \
+    "$1/cmake/release/time.cmake" | wc -l)" = 2 ] ||
+    fail "$1/cmake/release/time.cmake's part commit-placeholders does not hold the commit's two placeholders"
   quiet git -C "$1" init -q
   quiet git -C "$1" add -A
   GIT_AUTHOR_DATE="@$(($2 - 86400)) +0000" GIT_COMMITTER_DATE="@$2 +0000" quiet git -C "$1" \

@@ -1,20 +1,18 @@
 # shellcheck shell=sh
 # Sourced, after common.sh, by the tests that hold a package to the list of
-# its files in a document: the first text block of one of its sections,
-# "package:" lines, each followed by that package's files. Needs
-# tests/lib/sh/markdown.sh sourced.
+# its files in a document: a text block, "package:" lines, each followed by
+# that package's files, which the test has read into $tmp/documented
+# (markdown fence DOCUMENT PART text, tests/lib/sh/markdown.sh).
 #
-# documented_packages DOCUMENT SECTION: reads the list of the section
-# headed "SECTION" into $tmp/documented and prints the packages it names;
-# fails if it names none.
+# documented_packages WHAT: prints the packages $tmp/documented names;
+# fails if it names none (WHAT says which list it is).
 # compare_files PACKAGE FILES: FILES (a sorted list of paths, one a line)
 # against PACKAGE's documented list; a difference is shown and recorded
 # with fail_later.
 
 # shellcheck disable=SC2154 # tmp: from common.sh
 documented_packages() {
-  markdown fence "$1" "$2" text >"$tmp/documented" || exit 1
-  grep -q '^[a-z0-9.+-]*:$' "$tmp/documented" || fail "$(basename "$1")'s section \"$2\" lists no package"
+  grep -q '^[a-z0-9.+-]*:$' "$tmp/documented" || fail "$1 lists no package"
   sed -n 's/^\([a-z0-9.+-]*\):$/\1/p' "$tmp/documented"
 }
 

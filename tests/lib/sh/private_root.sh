@@ -10,14 +10,6 @@
 # temporary files in root's home, whatever HOME says. Needs common.sh first.
 private_folders='/etc /opt /root /run /usr/local /var'
 
-# readme_line README SECTION PATTERN: the one line of README's section (its
-# heading "SECTION", of any level, to the next heading of its level or above,
-# fences and all) that the regular expression PATTERN matches; fails unless
-# exactly one does. Needs tests/lib/sh/markdown.sh sourced.
-readme_line() {
-  markdown line "$1" "$2" "$3"
-}
-
 # Skips the test where a private root cannot be had: unshare is missing or
 # this is not root. The scratch folder, where the results are written, must
 # not be in one of the folders overlaid.

@@ -1,0 +1,12 @@
+#!/bin/sh
+# Every part of the sources that a test reads is marked by its name, and
+# every part marked is read: read_parts.py says what it checks, run by the
+# python3 that has the reader's markdown_it.
+#
+#   read_parts.sh SOURCE_DIR
+set -u
+# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
+. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
+. "$(dirname "$0")/../lib/sh/markdown.sh"
+"$markdown_python" -B "$(dirname "$0")/read_parts.py" "$@"
