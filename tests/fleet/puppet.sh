@@ -91,8 +91,7 @@ PYTHON
 fi
 cp "$tool" "$tmp/tool" || fail "cannot copy $tool"
 mkdir "$tmp/builds" || fail "cannot make $tmp/builds"
-printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$tmp/builds/myapp-x86-64-v3"
-printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$tmp/builds/myapp-x86-64"
+myapp_builds "$tmp/builds"
 
 # One row a host. "fact": what the copy's facts.d/avx2check is: "itself" the
 # built tool, qemu:MODEL the built tool on that emulated processor, and
