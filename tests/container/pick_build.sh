@@ -1,7 +1,8 @@
 #!/bin/sh
 # The image of examples/container, built from its Containerfile with
-# Debian's busybox-static, the tool, examples/launch.sh and two stand-in
-# builds that print their names and arguments, and run: with the tool it
+# Debian's busybox-static, the tool, examples/launch.sh and the two stand-in
+# builds of lib/sh/stand_in.sh's myapp_builds, which print their names and
+# arguments, and run: with the tool it
 # must start the build the tool's answer names; with each stand-in for the
 # tool (a behaviour of lib/sh/stand_in.sh's catalogue), put over it in the
 # container, the row's build. Every run is as a user other than root, on a
@@ -32,10 +33,7 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 context=$tmp/context
 mkdir "$context" && cp "$busybox" "$context/sh" && cp "$tool" "$context/avx2check" &&
   cp "$launcher" "$container_dir/Containerfile" "$context/" || fail "cannot make $context"
-for build in myapp-x86-64-v3 myapp-x86-64; do
-  printf '#!/bin/sh\necho %s "$@"\n' "$build" >"$context/$build" && chmod 0755 "$context/$build" ||
-    fail "cannot write $context/$build"
-done
+myapp_builds "$context"
 quiet buildah_here build --tag localhost/myapp:test "$context"
 
 # The stand-ins for the tool, each run by the image's shell and put over it,
@@ -71,10 +69,10 @@ while read -r name build; do
   if [ "$ran" != 0 ]; then
     cat "$tmp/err" >&2
     fail_later "$name: the container exited with $ran"
-  elif [ "$(cat "$tmp/out")" != "$build one two words" ]; then
-    fail_later "$name: the container printed $(cat "$tmp/out"), where $build must start with the arguments"
+  elif [ "$(cat "$tmp/out")" != "$(printf '%s\n[one]\n[two words]' "$build")" ]; then
+    fail_later "$name: the container printed $(tr '\n' ' ' <"$tmp/out"), where $build must start with the arguments"
   else
-    echo "$name: $(cat "$tmp/out")"
+    echo "$name: $(tr '\n' ' ' <"$tmp/out")"
   fi
 done <"$tmp/rows"
 
