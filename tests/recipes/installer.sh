@@ -37,9 +37,6 @@ dir="$tmp/installer folder"
 install="$tmp/install folder"
 windows_install=Z:$(printf '%s' "$install" | tr / '\\')
 
-# The two builds: copies of the stand-in, told apart by a line at their end.
-payload() { cat "$windows_stand_in" && echo "build $1"; }
-
 # Each stand-in for the tool is a behaviour of lib/sh/stand_in.sh's
 # catalogue, as avx2check.exe ("itself" is the built tool): not_a_program
 # is text, which nsExec cannot start; missing no avx2check.exe at all, which
@@ -65,8 +62,7 @@ while read -r row picks; do
   rm -rf "$dir" "$install"
   mkdir "$dir"
   cp "$script" "$dir/"
-  payload v3 >"$dir/myapp-x86-64-v3.exe"
-  payload baseline >"$dir/myapp-x86-64.exe"
+  myapp_builds "$dir" "$windows_stand_in"
   case $row in
     itself) cp "$tool" "$dir/avx2check.exe" ;;
     *) stand_in "$dir/avx2check.exe" "$row" "$windows_stand_in" ;;
@@ -93,13 +89,16 @@ while read -r row picks; do
   run "$dir/myapp-setup.exe" /S /D=$windows_install </dev/null >"$tmp/out" 2>&1
   installed=$?
   set +f
-  payload "$picks" >"$tmp/expected"
+  case $picks in
+    v3) expected=$dir/myapp-x86-64-v3.exe ;;
+    *) expected=$dir/myapp-x86-64.exe ;;
+  esac
   if [ "$installed" != 0 ]; then
     cat "$tmp/out" >&2
     fail_later "$row: the installer exited $installed"
   elif [ "$(ls -A "$install" 2>/dev/null)" != myapp.exe ]; then
     fail_later "$row: the install folder holds '$(ls -A "$install" 2>/dev/null | tr '\n' ' ')', not just myapp.exe"
-  elif ! cmp -s "$install/myapp.exe" "$tmp/expected"; then
+  elif ! cmp -s "$install/myapp.exe" "$expected"; then
     fail_later "$row: myapp.exe is not the $picks build"
   else
     echo "$row: the $picks build was installed, as it must"

@@ -84,23 +84,12 @@ rows='
   missing           baseline     -
 '
 
-myapp() {  # a shell stand-in for build $1 of myapp, in file $2
-  printf '#!/bin/sh\necho %s\nfor arg do echo "[$arg]"; done\nexit "$1"\n' "$1" >"$2"
-  chmod +x "$2"
-}
-
 set_up() {  # the recipe's folder for a row: $1 the stand-in for the tool
   rm -rf "$dir"
   mkdir "$dir"
   cp "$recipe" "$dir/"
   host_tool=$dir/avx2check$exe
-  if [ "$windows" = yes ]; then
-    cp "$windows_stand_in" "$dir/myapp-x86-64-v3.exe"
-    cp "$windows_stand_in" "$dir/myapp-x86-64.exe"
-  else
-    myapp myapp-x86-64-v3 "$dir/myapp-x86-64-v3"
-    myapp myapp-x86-64 "$dir/myapp-x86-64"
-  fi
+  myapp_builds "$dir" ${windows_stand_in:+"$windows_stand_in"}
   case $1 in
     itself) cp "$tool" "$host_tool" ;;
     *) stand_in "$host_tool" "$1" ${windows_stand_in:+"$windows_stand_in"} ;;
