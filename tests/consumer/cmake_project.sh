@@ -20,6 +20,8 @@ shift 3
 
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
 # shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
@@ -58,10 +60,7 @@ echo "tool targets: ${targets:-none}"
 # Installed, the tool compared is the one avx2check::avx2check names.
 [ -z "$targets" ] || tool=${targets#avx2check::avx2check }
 run "$tool" >"$tmp/from_tool"
-case $(tr -d '\r' <"$tmp/from_tool") in
-  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
-  *) fail "the tool printed no verdict" ;;
-esac
+read_verdict "$tmp/from_tool"
 for program in consumer consumer_c; do
   run "$(exe_of "$tmp/consumer" $program)" >"$tmp/from_$program"
   echo "$program: $(tr -d '\r' <"$tmp/from_$program")  tool: $(tr -d '\r' <"$tmp/from_tool")"

@@ -19,6 +19,8 @@ shift 3
 . "$(dirname "$0")/../lib/sh/runner_args.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
+. "$(dirname "$0")/../lib/sh/verdict.sh"
 require_tools pkg-config:pkgconf
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
@@ -56,10 +58,7 @@ quiet "$@" $cflags "$consumer_source" -o "$consumer" $libs
 run "$consumer" >"$tmp/from_library"
 run "$tool" >"$tmp/from_tool"
 echo "library: $(tr -d '\r' <"$tmp/from_library")  tool: $(tr -d '\r' <"$tmp/from_tool")"
-case $(tr -d '\r' <"$tmp/from_tool") in
-  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
-  *) fail "the tool printed no verdict" ;;
-esac
+read_verdict "$tmp/from_tool"
 cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"
 
 # No other install of this build ran meanwhile (the tests that install take
