@@ -17,8 +17,8 @@ set -u
 container_dir=$1 launcher=$2 tool=$3
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/engines.sh
-. "$(dirname "$0")/engines.sh"
+# shellcheck source=SCRIPTDIR/lib/engines.sh
+. "$(dirname "$0")/lib/engines.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
 . "$(dirname "$0")/../lib/sh/verdict.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh

@@ -36,8 +36,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
 . "$here/../lib/sh/stand_in.sh"
 require_tools autopkgtest:autopkgtest mmdebstrap:mmdebstrap apt-get:apt unshare:util-linux flock:util-linux

@@ -22,8 +22,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dpkg-buildpackage:dpkg-dev dpkg-deb:dpkg-dev dh:debhelper git:git
 case $out in
   *[!-+:.0-9a-zA-Z~/_]*) fail "$out has a character that keeps dpkg from mapping the build path out of the packages" ;;

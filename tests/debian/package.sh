@@ -37,8 +37,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
 . "$here/../lib/sh/documented_files.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dpkg-deb:dpkg-dev lintian:lintian
 
 changes=$(find "$out" -maxdepth 1 -name '*.changes')

@@ -18,8 +18,8 @@ here=$(dirname "$0")
 . "$here/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dch:devscripts dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian
 
 markdown fence "$src/doc/platforms.md" debian-revision sh >"$tmp/block.sh" || exit 1

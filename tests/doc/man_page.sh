@@ -18,8 +18,8 @@ version=$3
 . "$(dirname "$0")/../lib/sh/common.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$(dirname "$0")/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/page_form.sh
-. "$(dirname "$0")/page_form.sh"
+# shellcheck source=SCRIPTDIR/lib/page_form.sh
+. "$(dirname "$0")/lib/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc
 
 check_page_form "$page" "$version"

@@ -26,8 +26,8 @@ project_version=$3
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/rpms.sh
-. "$here/rpms.sh"
+# shellcheck source=SCRIPTDIR/lib/rpms.sh
+. "$here/lib/rpms.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
 . "$here/../lib/sh/markdown.sh"
 # shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh

@@ -15,8 +15,8 @@ rpms_dir=$2
 here=$(dirname "$0")
 # shellcheck source=SCRIPTDIR/../lib/sh/common.sh
 . "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/rpms.sh
-. "$here/rpms.sh"
+# shellcheck source=SCRIPTDIR/lib/rpms.sh
+. "$here/lib/rpms.sh"
 require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 
