@@ -54,7 +54,7 @@ rows='
 tools=$tmp/tools
 mkdir "$tools" || fail "cannot make $tools"
 if [ "$verdict" = true ]; then by_the_tool=myapp-x86-64-v3; else by_the_tool=myapp-x86-64; fi
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r name build; do
   over=''
   if [ "$name" != itself ]; then

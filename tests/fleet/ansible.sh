@@ -154,7 +154,7 @@ ls -la /etc/ansible /usr/local/bin/myapp >"$tmp/machine_before" 2>&1
 # the summaries expected of a first run ($tmp/NAME.summary) and of --check on
 # the fresh fleet ($tmp/NAME.check), which finds no tool on any host.
 fleet() {
-  printf '%s\n' "$2" | grep -v '^#' | grep . >"$tmp/$1.rows"
+  table_rows "$2" "$tmp/$1.rows"
   local_inventory_head >"$tmp/$1.ini"
   : >"$tmp/$1.fleet"
   hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' failed_count=0 lacking='' false_count=0

@@ -95,7 +95,7 @@ rows='
   true_twice    0,-             -             not_its_line
   missing       0,-             -             no_tool
 '
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 
 textfiles=$tmp/textfiles features=$tmp/features
 nl='

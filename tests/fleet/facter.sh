@@ -50,7 +50,7 @@ rows='
   Haswell          true
   Nehalem          false
 '
-printf '%s\n' "$rows" | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r processor expected; do
   # The folder the line runs in: the tool (or its wrapper) as avx2check.
   row=$tmp/$processor

@@ -108,7 +108,7 @@ rows='
   nothing       nothing        folder   baseline
   string_true   string_true    module   baseline
 '
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 
 # Puppet here cannot read /proc/1/environ, says so on every run and exits 0
 # all the same: that line is left out, by its exact text, and any other error

@@ -49,7 +49,7 @@ rows='
   reads_stdin.exe                pass    pass       pass      fail   -
 '
 
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 project=$tmp/project
 mkdir "$project"
 {

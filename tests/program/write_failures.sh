@@ -88,7 +88,7 @@ file_size_limit        posix
 # The rows come on descriptor 3, which no run of the tool gets, and each run
 # has /dev/null as standard input unless its row closes that: a tool that
 # reads standard input takes no rows away, and every row must report.
-printf '%s\n' "$rows" | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 : >"$tmp/reported"
 while read -r row where <&3; do
   if [ "$where" = posix ] && [ "$platform" != posix ]; then

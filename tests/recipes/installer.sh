@@ -56,7 +56,7 @@ rows='
   missing           no_installer
 '
 
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r row picks; do
   [ "$picks" = by_the_tool ] && picks=$by_the_tool
   rm -rf "$dir" "$install"

@@ -118,7 +118,7 @@ expect_run() {
   fi
 }
 
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r row picks only_on; do
   [ "$only_on" = linux ] && [ "$windows" = yes ] && continue
   [ "$picks" = by_the_tool ] && picks=$by_the_tool
