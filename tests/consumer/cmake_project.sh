@@ -18,14 +18,11 @@ src=$2
 build=$3
 shift 3
 
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='verdict runner'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
-# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
-. "$(dirname "$0")/../lib/sh/runner_args.sh"
 
 case $mode in
   installed)

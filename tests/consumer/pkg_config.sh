@@ -15,12 +15,9 @@ consumer_source=$2
 version=$3
 shift 3
 # "$@" keeps the compiler and its flags; run runs a program under the runner.
-# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
-. "$(dirname "$0")/../lib/sh/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='runner verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools pkg-config:pkgconf
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
