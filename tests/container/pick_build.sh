@@ -15,16 +15,11 @@
 # busybox-static is not here, or no python3 with markdown-it).
 set -u
 container_dir=$1 launcher=$2 tool=$3
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+helpers='verdict stand_in markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 # shellcheck source=SCRIPTDIR/lib/engines.sh
 . "$(dirname "$0")/lib/engines.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
 require_static_busybox
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
