@@ -7,8 +7,8 @@
 set -eu
 src=$1
 project_version=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 # shellcheck source=SCRIPTDIR/lib/packages.sh
 . "$(dirname "$0")/lib/packages.sh"
 require_tools dpkg-parsechangelog:dpkg-dev

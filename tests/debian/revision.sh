@@ -14,10 +14,9 @@ set -eu
 src=$1
 out=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$here/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 # shellcheck source=SCRIPTDIR/lib/packages.sh
 . "$here/lib/packages.sh"
 require_tools dch:devscripts dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian
