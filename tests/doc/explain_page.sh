@@ -12,8 +12,8 @@ page=$1
 library=$2
 version=$3
 printer=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 # shellcheck source=SCRIPTDIR/lib/page_form.sh
 . "$(dirname "$0")/lib/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc
