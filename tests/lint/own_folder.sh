@@ -12,8 +12,8 @@
 #   own_folder.sh SOURCE_DIR
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 [ -d "$src/tests/lib" ] || fail "no tests/lib in $src"
 
 for dir in "$src"/tests/*/; do
