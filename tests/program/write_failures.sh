@@ -14,8 +14,8 @@
 set -u
 tool=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools perl:perl
 
 # Sets up standard output as MODE says, runs the command with SIGPIPE and
