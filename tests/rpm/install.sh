@@ -13,9 +13,8 @@
 set -eu
 rpms_dir=$1
 built_tool=$2
-here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools rpm:rpm rpmbuild:rpm chroot:coreutils gcc:gcc pkg-config:pkgconf
 [ "$(id -u)" = 0 ] || skip "rpm --root installs as root"
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
