@@ -35,10 +35,9 @@ wine_run=$4
 wine_prefix=$5
 shift 5
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$here/../lib/sh/verdict.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 softhsm=/usr/lib/softhsm/libsofthsm2.so
 require_tools osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2 \
   "$softhsm:softhsm2" "$objdump:binutils-mingw-w64-x86-64"

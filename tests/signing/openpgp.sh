@@ -13,8 +13,8 @@
 set -eu
 src=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools gpg:gnupg gpgv:gpgv gpgconf:gnupg git:git
 
 GNUPGHOME=$tmp/gnupg
