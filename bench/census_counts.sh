@@ -11,7 +11,9 @@
 # fleet must stay within 1.3 times that at the next, and 10,000 hosts
 # take at most 5 s. Prints the wall time, the CPU seconds per host, the
 # peak memory and the bytes per host; exits non-zero when a count is wrong
-# or a target is missed. Needs GNU time (Debian: time).
+# or a target is missed. Needs GNU time (Debian: time): without it it
+# says so and exits 77. It starts as the tests do
+# (tests/lib/sh/prelude.sh): their scratch folder, their check of tools.
 #
 #   sh bench/census_counts.sh [--hosts N,N...] [--scale-targets FACTOR]
 #
@@ -26,12 +28,12 @@ while [ $# -gt 0 ]; do
     *) echo "usage: sh bench/census_counts.sh [--hosts N,N...] [--scale-targets FACTOR]" >&2 && exit 2 ;;
   esac
 done
+# shellcheck source=SCRIPTDIR/../tests/lib/sh/prelude.sh
+. "$(dirname "$0")/../tests/lib/sh/prelude.sh"
+require_tools /usr/bin/time:time
 here=$(cd "$(dirname "$0")/.." && pwd)
 census=$here/examples/census/avx2check-census
 counts=$here/examples/census/avx2check-census-counts
-[ -x /usr/bin/time ] || { echo "bench/census_counts.sh: needs GNU time (Debian: time)" >&2 && exit 1; }
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
 echo "machine: $(grep -m 1 '^model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) logical CPUs, Linux $(uname -r), load average $(cut -d ' ' -f 1-3 /proc/loadavg)"
 echo "the counts on $(readlink -f "$(command -v awk)"), each fleet counted 3 times, the fastest kept"

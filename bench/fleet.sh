@@ -8,7 +8,10 @@
 # seconds a host, the peak memory and the sizes of the summary and the
 # report a host, then runs the README's removal on the largest fleet, and
 # exits 1 when a target is missed (bench/fleet.py says which).
-# Needs ansible-playbook and qemu-x86_64 (Debian: ansible-core, qemu-user).
+# Needs ansible-playbook and qemu-x86_64 (Debian: ansible-core, qemu-user):
+# without them it says which is missing and exits 77. It starts as the
+# tests do (tests/lib/sh/prelude.sh), with their Ansible settings
+# (ansible.sh) and their qemu-x86_64 (qemu_model.sh).
 #
 #   sh bench/fleet.sh [--forks N] [--10000] [--sizes N,N,...] [--keep DIR] TOOL EXPLAIN
 #   sh bench/fleet.sh [--forks N] --pull N TOOL EXPLAIN
@@ -30,18 +33,10 @@ while [ "$1" != --end ]; do
   shift
 done
 shift
-qemu=$(command -v qemu-x86_64) || {
-  echo "bench/fleet.sh: no qemu-x86_64 (Debian: qemu-user)" >&2
-  exit 1
-}
-command -v ansible-playbook >/dev/null || {
-  echo "bench/fleet.sh: no ansible-playbook (Debian: ansible-core)" >&2
-  exit 1
-}
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-# shellcheck source=SCRIPTDIR/../tests/lib/sh/ansible.sh
-. "$here/../tests/lib/sh/ansible.sh"
+helpers='ansible qemu_model'
+# shellcheck source=SCRIPTDIR/../tests/lib/sh/prelude.sh
+. "$(dirname "$0")/../tests/lib/sh/prelude.sh"
+require_tools ansible-playbook:ansible-core
 isolate_ansible "$tmp/ansible"
 args=
 while [ $# -gt 2 ]; do

@@ -5,7 +5,10 @@
 # qemu-x86_64 -cpu Haswell, once the build is in place (the run of every day
 # after the first); and examples/census/avx2check-census against the tool
 # alone. Needs puppet, hyperfine and qemu-x86_64 (Debian: puppet, hyperfine,
-# qemu-user).
+# qemu-user): without them it says which is missing and exits 77. It starts
+# as the tests do (tests/lib/sh/prelude.sh) and simulates its host with
+# their helpers: the tool under qemu (qemu_model.sh), the builds of myapp
+# (stand_in.sh).
 #
 #   sh bench/puppet_census.sh TOOL [RUNS]
 #
@@ -14,32 +17,35 @@
 set -eu
 tool=$(realpath "$1")
 runs=${2:-10}
+helpers='qemu_model stand_in'
+# shellcheck source=SCRIPTDIR/../tests/lib/sh/prelude.sh
+. "$(dirname "$0")/../tests/lib/sh/prelude.sh"
+require_tools puppet:puppet hyperfine:hyperfine
 here=$(cd "$(dirname "$0")/.." && pwd)
-qemu=$(command -v qemu-x86_64)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 
 echo "machine: $(grep -m 1 '^model name' /proc/cpuinfo | sed 's/.*: //'), $(nproc) logical CPUs, Linux $(uname -r)"
 echo "puppet $(puppet --version 2>/dev/null), $(hyperfine --version)"
 
-# host NAME: a host in $tmp/NAME whose fact runs the command in the rest of
-# the arguments; prints its puppet apply command.
+# host NAME [MODEL]: a host in $tmp/NAME whose fact runs the tool, on this
+# machine's processor or on qemu's MODEL; prints its puppet apply command.
 host() {
   dir=$tmp/$1
-  shift
   mkdir -p "$dir/modules" "$dir/host"
   cp -R "$here/examples/puppet/." "$dir/modules"
   mkdir -p "$dir/modules/myapp/facts.d" "$dir/modules/myapp/files"
-  printf '#!/bin/sh\nexec %s\n' "$*" >"$dir/modules/myapp/facts.d/avx2check"
-  chmod 0755 "$dir/modules/myapp/facts.d/avx2check"
-  printf '#!/bin/sh\necho v3\n' >"$dir/modules/myapp/files/myapp-x86-64-v3"
-  printf '#!/bin/sh\necho baseline\n' >"$dir/modules/myapp/files/myapp-x86-64"
+  fact=$dir/modules/myapp/facts.d/avx2check
+  if [ -n "${2:-}" ]; then
+    model_wrapper "$fact" "$2" "$tool"
+  else
+    printf "#!/bin/sh\nexec '%s'\n" "$tool" >"$fact" && chmod 0755 "$fact"
+  fi
+  myapp_builds "$dir/modules/myapp/files"
   for setting in confdir vardir codedir logdir rundir publicdir ssldir; do
     printf ' --%s %s' "$setting" "$dir/puppet/$setting"
   done | sed "s|^|puppet apply --modulepath $dir/modules|; s|\$| -e \"class { 'myapp': dest => '$dir/host/bin/myapp' }\"|"
 }
-native=$(host native "'$tool'")
-haswell=$(host haswell "'$qemu' -cpu Haswell '$tool'")
+native=$(host native)
+haswell=$(host haswell Haswell)
 sh -c "$native" >/dev/null 2>&1
 sh -c "$haswell" >/dev/null 2>&1
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$tmp/puppet.json" -n "puppet apply, the tool as the fact" \

@@ -8,8 +8,8 @@
 #   census_counts.sh SOURCE_DIR
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools /usr/bin/time:time
 
 bench() {  # bench FACTOR: the benchmark's log in $tmp/bench-FACTOR.log, its status in $bench_status

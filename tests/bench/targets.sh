@@ -11,8 +11,8 @@
 #   targets.sh SOURCE_DIR
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools valgrind:valgrind /usr/bin/time:time 'musl-gcc:musl-tools musl-dev' python3:python3
 
 copy=$tmp/sources

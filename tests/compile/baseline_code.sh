@@ -27,10 +27,9 @@ scan=$4
 shift 4
 [ "${1:-}" = -- ] && shift
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/vex_lines.sh
-. "$(dirname "$0")/../lib/sh/vex_lines.sh"
+helpers='vex_lines verdict qemu_model'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # The macros of an empty translation unit, sorted: macros FLAGS...
 macros() {
@@ -141,10 +140,6 @@ fi
 
 [ -f "$tmp/build/avx2check.exe" ] && exit 0
 tool=$tmp/build/avx2check
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$here/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$here/../lib/sh/qemu_model.sh"
 model_verdict Nehalem
 [ "$verdict" = false ] || fail "the build for plain x86-64 says $verdict on Nehalem, which has no AVX"
 echo "the build for plain x86-64 says false on Nehalem"

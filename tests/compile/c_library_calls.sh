@@ -22,8 +22,8 @@ set -- $objects
 IFS=' 	
 '
 set +f
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 [ $# -gt 0 ] || fail "no object files given"
 
 # What the tool may call or name: the one line's writes and their buffer,

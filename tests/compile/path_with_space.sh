@@ -8,8 +8,8 @@
 #
 #   path_with_space.sh SOURCE_DIR BUILD_DIR
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 for folder in "$1" "$2"; do
   case $folder in
     *' '*) echo "has a space: $folder" ;;

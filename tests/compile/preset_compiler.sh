@@ -13,8 +13,8 @@
 # C_COMPILER: CMAKE_C_COMPILER, when this build names one.
 set -u
 src=$1 build=$2 preset=${3#preset=} cxx_id=$4 c_compiler=${5:-}
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # preset  compiler
 table='

@@ -9,8 +9,8 @@ set -eu
 tool=$1
 other=$2
 
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 second=$(find "$other" -maxdepth 1 -name "$(basename "$tool")")
 [ -n "$second" ] || fail "no $(basename "$tool") in $other: package.second_checkout, which builds it, failed"
 sha256sum "$tool" "$second"

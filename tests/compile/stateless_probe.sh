@@ -9,8 +9,8 @@
 set -u
 objdump=$1
 library=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 "$objdump" -h "$library" >"$tmp/sections" || fail "$objdump cannot read $library"
 objects=$(grep -c 'file format' "$tmp/sections")

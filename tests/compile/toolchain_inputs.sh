@@ -9,8 +9,8 @@ set -eu
 input=$1
 src=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # The same CMake arguments, the toolchain file taken from the copy.
 toolchain=

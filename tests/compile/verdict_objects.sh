@@ -13,8 +13,8 @@ set -u
 preset=$1
 compiler=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 table=$(dirname "$0")/verdict_objects.txt
 printf '%s\n' "$@" | tr ';' '\n' >"$tmp/objects"
 

@@ -9,8 +9,8 @@ set -eu
 src=$1
 shift
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 printf '#warning "a warning the test put here"\n' >"$tmp/warn.h"
 CXXFLAGS="-include $tmp/warn.h"
 export CXXFLAGS

@@ -18,12 +18,11 @@ src=$2
 build=$3
 shift 3
 
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+helpers='verdict runner'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # "$@" keeps the CMake arguments; run runs a program under the runner.
-# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
-. "$(dirname "$0")/../lib/sh/runner_args.sh"
 
 case $mode in
   installed)
@@ -58,10 +57,7 @@ echo "tool targets: ${targets:-none}"
 # Installed, the tool compared is the one avx2check::avx2check names.
 [ -z "$targets" ] || tool=${targets#avx2check::avx2check }
 run "$tool" >"$tmp/from_tool"
-case $(tr -d '\r' <"$tmp/from_tool") in
-  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
-  *) fail "the tool printed no verdict" ;;
-esac
+read_verdict "$tmp/from_tool"
 for program in consumer consumer_c; do
   run "$(exe_of "$tmp/consumer" $program)" >"$tmp/from_$program"
   echo "$program: $(tr -d '\r' <"$tmp/from_$program")  tool: $(tr -d '\r' <"$tmp/from_tool")"

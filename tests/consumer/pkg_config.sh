@@ -15,10 +15,9 @@ consumer_source=$2
 version=$3
 shift 3
 # "$@" keeps the compiler and its flags; run runs a program under the runner.
-# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
-. "$(dirname "$0")/../lib/sh/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+helpers='runner verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools pkg-config:pkgconf
 
 quiet cmake --install "$build" --prefix "$tmp/installed/prefix"
@@ -56,10 +55,7 @@ quiet "$@" $cflags "$consumer_source" -o "$consumer" $libs
 run "$consumer" >"$tmp/from_library"
 run "$tool" >"$tmp/from_tool"
 echo "library: $(tr -d '\r' <"$tmp/from_library")  tool: $(tr -d '\r' <"$tmp/from_tool")"
-case $(tr -d '\r' <"$tmp/from_tool") in
-  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
-  *) fail "the tool printed no verdict" ;;
-esac
+read_verdict "$tmp/from_tool"
 cmp "$tmp/from_library" "$tmp/from_tool" || fail "the library and the tool disagree"
 
 # No other install of this build ran meanwhile (the tests that install take

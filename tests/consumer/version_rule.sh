@@ -7,8 +7,8 @@
 set -eu
 build=$1
 version=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 quiet cmake --install "$build" --prefix "$tmp/prefix"
 file=$tmp/prefix/lib/cmake/avx2check/avx2checkConfigVersion.cmake

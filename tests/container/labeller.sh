@@ -19,14 +19,11 @@
 # busybox-static or python3 with PyYAML is not here).
 set -u
 kubernetes_dir=$1 census=$2 tool=$3 explain=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/engines.sh
-. "$(dirname "$0")/engines.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='verdict markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/engines.sh
+. "$(dirname "$0")/lib/engines.sh"
 require_static_busybox
 require_tools 'python3 with yaml:python3-yaml'
 python=$found_tool

@@ -14,8 +14,8 @@
 # client, PyYAML and markdown-it, or no kubectl).
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 checker=$(dirname "$0")/manifests.py
 require_tools 'python3 with kubernetes.client markdown_it yaml:python3-kubernetes python3-yaml python3-markdown-it'
 python=$found_tool

@@ -10,8 +10,8 @@
 # Exit status: 0 pass, 1 fail, 77 skipped (buildah or python3 is not here).
 set -u
 src=$1 build=$2 archive=$3 tool=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools buildah:buildah python3:python3
 
 rm -f "$archive"

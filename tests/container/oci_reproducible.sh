@@ -13,8 +13,8 @@
 set -u
 src=$1 archive=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools buildah:buildah git:git python3:python3
 [ -f "$archive" ] || fail "no image in $archive: container.oci_image, the fixture of this test, failed"
 

@@ -10,10 +10,10 @@
 # here).
 set -u
 archive=$1 tool=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/engines.sh
-. "$(dirname "$0")/engines.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/engines.sh
+. "$(dirname "$0")/lib/engines.sh"
 [ -f "$archive" ] || fail "no image in $archive: container.oci_image, the fixture of this test, failed"
 
 "$tool" >"$tmp/expected" 2>"$tmp/expected.err" || fail "the tool exited with $?"

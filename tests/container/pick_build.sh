@@ -1,7 +1,8 @@
 #!/bin/sh
 # The image of examples/container, built from its Containerfile with
-# Debian's busybox-static, the tool, examples/launch.sh and two stand-in
-# builds that print their names and arguments, and run: with the tool it
+# Debian's busybox-static, the tool, examples/launch.sh and the two stand-in
+# builds of lib/sh/stand_in.sh's myapp_builds, which print their names and
+# arguments, and run: with the tool it
 # must start the build the tool's answer names; with each stand-in for the
 # tool (a behaviour of lib/sh/stand_in.sh's catalogue), put over it in the
 # container, the row's build. Every run is as a user other than root, on a
@@ -14,16 +15,11 @@
 # busybox-static is not here, or no python3 with markdown-it).
 set -u
 container_dir=$1 launcher=$2 tool=$3
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/engines.sh
-. "$(dirname "$0")/engines.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='verdict stand_in markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/engines.sh
+. "$(dirname "$0")/lib/engines.sh"
 require_static_busybox
 
 "$tool" >"$tmp/answer" 2>"$tmp/err"
@@ -32,10 +28,7 @@ expected_pick "$tmp/answer" $? "$tmp/err"
 context=$tmp/context
 mkdir "$context" && cp "$busybox" "$context/sh" && cp "$tool" "$context/avx2check" &&
   cp "$launcher" "$container_dir/Containerfile" "$context/" || fail "cannot make $context"
-for build in myapp-x86-64-v3 myapp-x86-64; do
-  printf '#!/bin/sh\necho %s "$@"\n' "$build" >"$context/$build" && chmod 0755 "$context/$build" ||
-    fail "cannot write $context/$build"
-done
+myapp_builds "$context"
 quiet buildah_here build --tag localhost/myapp:test "$context"
 
 # The stand-ins for the tool, each run by the image's shell and put over it,
@@ -56,7 +49,7 @@ rows='
 tools=$tmp/tools
 mkdir "$tools" || fail "cannot make $tools"
 if [ "$verdict" = true ]; then by_the_tool=myapp-x86-64-v3; else by_the_tool=myapp-x86-64; fi
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r name build; do
   over=''
   if [ "$name" != itself ]; then
@@ -71,10 +64,10 @@ while read -r name build; do
   if [ "$ran" != 0 ]; then
     cat "$tmp/err" >&2
     fail_later "$name: the container exited with $ran"
-  elif [ "$(cat "$tmp/out")" != "$build one two words" ]; then
-    fail_later "$name: the container printed $(cat "$tmp/out"), where $build must start with the arguments"
+  elif [ "$(cat "$tmp/out")" != "$(printf '%s\n[one]\n[two words]' "$build")" ]; then
+    fail_later "$name: the container printed $(tr '\n' ' ' <"$tmp/out"), where $build must start with the arguments"
   else
-    echo "$name: $(cat "$tmp/out")"
+    echo "$name: $(tr '\n' ' ' <"$tmp/out")"
   fi
 done <"$tmp/rows"
 

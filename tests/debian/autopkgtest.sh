@@ -32,14 +32,11 @@ src=$1
 cache=$2
 out=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$here/../lib/sh/stand_in.sh"
+helpers='markdown stand_in'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools autopkgtest:autopkgtest mmdebstrap:mmdebstrap apt-get:apt unshare:util-linux flock:util-linux
 [ "$(id -u)" = 0 ] || skip "the chroot testbed is made and entered as root"
 

@@ -18,12 +18,11 @@ set -eu
 src=$1
 out=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dpkg-buildpackage:dpkg-dev dpkg-deb:dpkg-dev dh:debhelper git:git
 case $out in
   *[!-+:.0-9a-zA-Z~/_]*) fail "$out has a character that keeps dpkg from mapping the build path out of the packages" ;;

@@ -7,10 +7,10 @@
 set -eu
 src=$1
 project_version=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$(dirname "$0")/packages.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$(dirname "$0")/lib/packages.sh"
 require_tools dpkg-parsechangelog:dpkg-dev
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version) ||
   fail "dpkg-parsechangelog cannot read $src/debian/changelog"

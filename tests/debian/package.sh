@@ -29,16 +29,11 @@ readelf=$2
 objdump=$3
 out=$4
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/vex_lines.sh
-. "$here/../lib/sh/vex_lines.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
-. "$here/../lib/sh/documented_files.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+helpers='vex_lines markdown documented_files verdict qemu_model'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dpkg-deb:dpkg-dev lintian:lintian
 
 changes=$(find "$out" -maxdepth 1 -name '*.changes')
@@ -159,12 +154,8 @@ verdict=$(sed -n 's/^{"avx2_compatible":\(true\|false\),"missing":\[.*\],"hyperv
 [ "$status" = 0 ] || exit 1
 # The packaged avx2check as scripts run it, here and on qemu64, which has no
 # AVX (the last, skipped without qemu-user).
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$here/../lib/sh/verdict.sh"
 check_line "$tool"
 echo "the packaged avx2check says $verdict"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$here/../lib/sh/qemu_model.sh"
 model_verdict qemu64
 [ "$verdict" = false ] || fail "the packaged avx2check says $verdict on qemu64, which has no AVX"
 echo "the packaged avx2check says false on qemu64"

@@ -16,10 +16,10 @@ set -eu
 src=$1
 first=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dpkg-buildpackage:dpkg-dev dpkg-deb:dpkg-dev dh:debhelper git:git
 
 copy_sources "$src" "$tmp/checkout"

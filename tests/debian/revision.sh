@@ -14,12 +14,11 @@ set -eu
 src=$1
 out=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/packages.sh
-. "$here/packages.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/packages.sh
+. "$here/lib/packages.sh"
 require_tools dch:devscripts dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian
 
 markdown fence "$src/doc/platforms.md" debian-revision sh >"$tmp/block.sh" || exit 1

@@ -6,8 +6,7 @@
 #
 #   blocks.sh SOURCE_DIR DOCUMENT...
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 "$markdown_python" -B "$(dirname "$0")/documents.py" --listing "$@" || exit

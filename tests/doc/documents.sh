@@ -5,15 +5,12 @@
 #
 #   documents.sh SOURCE_DIR DOCUMENT VERSION
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
-. "$(dirname "$0")/../lib/sh/private_root.sh"
+helpers='private_root markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_private_root
 require_tools gpg:gnupg gpgconf:gnupg openssl:openssl osslsigncode:osslsigncode \
   dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian setfacl:acl systemd-analyze:systemd
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
 # The document's writes land in a tmpfs mounted on a folder of its own,
 # outside the sources.
 mkdir "$tmp/document" || fail "cannot make $tmp/document"

@@ -12,10 +12,10 @@ page=$1
 library=$2
 version=$3
 printer=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/page_form.sh
-. "$(dirname "$0")/page_form.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/page_form.sh
+. "$(dirname "$0")/lib/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc
 
 check_page_form "$page" "$version"

@@ -14,12 +14,11 @@ set -u
 page=$1
 readme=$2
 version=$3
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/page_form.sh
-. "$(dirname "$0")/page_form.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/page_form.sh
+. "$(dirname "$0")/lib/page_form.sh"
 require_tools groff:groff-base mandoc:mandoc
 
 check_page_form "$page" "$version"

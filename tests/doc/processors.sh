@@ -11,10 +11,9 @@ set -u
 generator=$1
 doc=$2
 build=$3
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 "$generator" "$tmp/processors.md" 2>"$tmp/err" || {
   cat "$tmp/err" >&2

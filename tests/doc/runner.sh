@@ -7,10 +7,9 @@
 #
 #   runner.sh
 set -eu
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 "$markdown_python" -B - "$(dirname "$0")" "$tmp" <<'EOF_PYTHON' || exit 1
 import contextlib, io, os, sys
 sys.path.insert(0, sys.argv[1])

@@ -28,11 +28,10 @@
 set -eu
 src=$1
 version=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools git:git dpkg-parsechangelog:dpkg-dev groff:groff-base mandoc:mandoc
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
 
 case $version in
   *.*.*) ;;

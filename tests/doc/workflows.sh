@@ -15,8 +15,8 @@
 #   workflows.sh SOURCE_DIR MUSL_ARCHIVE WINDOWS_ARCHIVE
 set -eu
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # current PRESET ARCHIVE: the archive and its .sha256 are in the preset's
 # package folder, and no file git tracks is newer than the .sha256 (an

@@ -16,12 +16,9 @@ set -u
 explain=$1 tool=$2 model=$3 expected_level=$4 expected=$5
 [ "$expected" = - ] && expected=
 
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$(dirname "$0")/../lib/sh/qemu_model.sh"
+helpers='verdict qemu_model'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools python3:python3
 
 model_verdict "$model"

@@ -17,10 +17,9 @@
 set -u
 explain=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$(dirname "$0")/../lib/sh/qemu_model.sh"
+helpers='qemu_model'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 loader=/lib64/ld-linux-x86-64.so.2
 require_tools python3:python3 "$loader:libc6"
 

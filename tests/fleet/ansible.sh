@@ -36,20 +36,9 @@
 # is not here).
 set -u
 mode=$1 playbook=$2 tool=$3 explain=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/ansible.sh
-. "$(dirname "$0")/../lib/sh/ansible.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
-. "$(dirname "$0")/../lib/sh/private_root.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$(dirname "$0")/../lib/sh/qemu_model.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='verdict ansible private_root stand_in qemu_model markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 results=$(dirname "$0")/results.py
 case $mode in
   full | tool) ;;
@@ -125,15 +114,15 @@ failing_rows='
   all_fail_no_tool  missing               blocked  none
 '
 
-# The controller's side: the tool, the two builds of myapp (each its own
-# bytes), and a tool for each host. The hosts' side: one folder a host.
+# The controller's side: the tool, the two builds of myapp (myapp_builds of
+# lib/sh/stand_in.sh, each its own bytes), and a tool for each host. The
+# hosts' side: one folder a host.
 controller=$tmp/controller hosts=$tmp/hosts
 mkdir -p "$controller/tools" "$controller/explain" "$controller/builds" "$hosts" "$tmp/ansible" ||
   fail "cannot make the fleet's folders"
 cp "$tool" "$controller/avx2check" && cp "$explain" "$controller/avx2check-explain" ||
   fail "cannot copy $tool and $explain"
-printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$controller/builds/myapp-x86-64-v3"
-printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$controller/builds/myapp-x86-64"
+myapp_builds "$controller/builds"
 # A hanging tool is left running by Ansible: each notes its pid, to be ended
 # here (and sleeps for a bounded time, should that fail).
 cleanup='[ -f "$tmp/hanging" ] && xargs kill <"$tmp/hanging" 2>/dev/null'
@@ -154,7 +143,7 @@ ls -la /etc/ansible /usr/local/bin/myapp >"$tmp/machine_before" 2>&1
 # the summaries expected of a first run ($tmp/NAME.summary) and of --check on
 # the fresh fleet ($tmp/NAME.check), which finds no tool on any host.
 fleet() {
-  printf '%s\n' "$2" | grep -v '^#' | grep . >"$tmp/$1.rows"
+  table_rows "$2" "$tmp/$1.rows"
   local_inventory_head >"$tmp/$1.ini"
   : >"$tmp/$1.fleet"
   hosts_all=0 v3=0 baseline=0 unanswered='' failed='' no_tool='' failed_count=0 lacking='' false_count=0
@@ -512,8 +501,9 @@ grep -v '^summary: ' "$tmp/results" | grep -v ' changed=0 ' >"$tmp/bad" &&
   fail_later "the second run changed hosts: $(cat "$tmp/bad")"
 cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hosts"
 
-# A new version of the tool and of both builds (the tools with a line added,
-# which the built tool ignores as it does any bytes after its last section):
+# A new version of the tool and of both builds (each with a line added, a
+# comment for the builds, which the built tool ignores as it does any bytes
+# after its last section):
 # each must replace the old one on every host, and each host reports the
 # tool's copy and the build's as changed (only the build where there is no
 # tool, only the tool where the build cannot be installed), and nothing else.
@@ -522,11 +512,8 @@ cmp -s "$tmp/before" "$tmp/after" || fail_later "the second run wrote to the hos
 # the summary counts the hosts of every batch, and nothing lands beside the
 # copy.
 echo "--- a copy of the playbook in batches of 5, after a new tool and new builds"
-for build in "$controller/builds/"*; do
-  sed -i 's/myapp, /myapp 2, /' "$build" || fail "cannot change $build"
-done
-for host_tool in "$controller/avx2check" "$controller/tools/"*; do
-  echo '# version 2' >>"$host_tool" || fail "cannot change $host_tool"
+for file in "$controller/builds/"* "$controller/avx2check" "$controller/tools/"*; do
+  echo '# version 2' >>"$file" || fail "cannot change $file"
 done
 mkdir "$tmp/copy" && cp "$(dirname "$playbook")/avx2check-summary" "$tmp/copy/" &&
   sed '0,/^  hosts: all$/s//  hosts: all\n  serial: 5/' "$playbook" >"$tmp/copy/playbook.yml" ||

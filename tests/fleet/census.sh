@@ -35,18 +35,9 @@
 # qemu-user, python3, unshare or root is not here).
 set -u
 census_dir=$1 readme=$2 tool=$3 explain=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
-. "$(dirname "$0")/../lib/sh/private_root.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$(dirname "$0")/../lib/sh/qemu_model.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='verdict private_root stand_in qemu_model markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 census_script=$census_dir/avx2check-census
 # The census as a hardened cron or a login shell may start it: under a
 # umask that gives others nothing (its files must still be readable by
@@ -95,7 +86,7 @@ rows='
   true_twice    0,-             -             not_its_line
   missing       0,-             -             no_tool
 '
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 
 textfiles=$tmp/textfiles features=$tmp/features
 nl='

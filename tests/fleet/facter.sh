@@ -18,17 +18,10 @@
 # is not here).
 set -u
 readme=$1 tool=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='verdict private_root qemu_model markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
-# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
-. "$(dirname "$0")/../lib/sh/private_root.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$(dirname "$0")/../lib/sh/qemu_model.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
 
 require_tools facter:facter
 require_private_root
@@ -50,7 +43,7 @@ rows='
   Haswell          true
   Nehalem          false
 '
-printf '%s\n' "$rows" | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r processor expected; do
   # The folder the line runs in: the tool (or its wrapper) as avx2check.
   row=$tmp/$processor

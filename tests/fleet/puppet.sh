@@ -27,18 +27,9 @@
 # is not here).
 set -u
 mode=$1 modules=$2 readme=$3 tool=$4
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
-. "$(dirname "$0")/../lib/sh/private_root.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/qemu_model.sh
-. "$(dirname "$0")/../lib/sh/qemu_model.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='verdict private_root stand_in qemu_model markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 case $mode in
   full | tool) ;;
@@ -91,8 +82,7 @@ PYTHON
 fi
 cp "$tool" "$tmp/tool" || fail "cannot copy $tool"
 mkdir "$tmp/builds" || fail "cannot make $tmp/builds"
-printf '#!/bin/sh\necho "myapp, the x86-64-v3 build"\n' >"$tmp/builds/myapp-x86-64-v3"
-printf '#!/bin/sh\necho "myapp, the baseline x86-64 build"\n' >"$tmp/builds/myapp-x86-64"
+myapp_builds "$tmp/builds"
 
 # One row a host. "fact": what the copy's facts.d/avx2check is: "itself" the
 # built tool, qemu:MODEL the built tool on that emulated processor, and
@@ -109,7 +99,7 @@ rows='
   nothing       nothing        folder   baseline
   string_true   string_true    module   baseline
 '
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 
 # Puppet here cannot read /proc/1/environ, says so on every run and exits 0
 # all the same: that line is left out, by its exact text, and any other error

@@ -10,8 +10,8 @@
 #   build_tool.sh SOURCE_DIR
 set -eu
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools cmake:cmake make:make ninja:ninja-build
 
 for generator in 'Unix Makefiles' Ninja; do

@@ -12,8 +12,8 @@
 #
 #   copy_sources.sh
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools git:git tar:tar
 
 # A checkout with no build tree at all: its tracked files, as edited.

@@ -7,8 +7,8 @@
 #
 #   ensure_packages.sh
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 ensure=$(cd "$(dirname "$0")/../lib/bin" && pwd)/ensure_packages.sh
 bin=$tmp/bin
 mkdir -p "$bin" || fail "cannot make $bin"

@@ -5,9 +5,8 @@
 #
 #   markdown_reader.sh
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 "$markdown_python" -B "$(dirname "$0")/markdown_reader.py" "$(dirname "$markdown_reader")" ||
   fail "the reader of Markdown misreads a case (above)"

@@ -10,10 +10,9 @@
 #
 #   private_root.sh
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/private_root.sh
-. "$(dirname "$0")/../lib/sh/private_root.sh"
+helpers='private_root'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_private_root
 
 # A row: the folder written to, and whether a write there is kept private

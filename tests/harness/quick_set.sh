@@ -10,10 +10,9 @@
 #   quick_set.sh SOURCE_DIR
 set -eu
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 "$markdown_python" -c '
 import json, os, re, sys
 sys.path.insert(0, sys.argv[1])

@@ -11,10 +11,9 @@
 set -u
 tests=$1
 generator=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
+helpers='stand_in'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # The stand-ins sit in a folder whose name has a space. Those named .exe play
 # the Windows build (their line must end in CR LF) and run through a runner
@@ -49,7 +48,7 @@ rows='
   reads_stdin.exe                pass    pass       pass      fail   -
 '
 
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 project=$tmp/project
 mkdir "$project"
 {

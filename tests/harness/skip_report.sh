@@ -15,8 +15,8 @@
 set -u
 tests=$1
 generator=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools cmake:cmake ctest:cmake python3:python3
 report=$tests/lib/bin/skip_report.sh
 

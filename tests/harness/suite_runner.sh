@@ -9,8 +9,8 @@
 #   suite_runner.sh RUN_SUITE
 set -u
 run_suite=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # A folder whose name has a space, as the suite wants under CI=true.
 tree="$tmp/a tree"

@@ -9,8 +9,8 @@
 #
 #   tool_check.sh
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools python3:python3
 common=$(cd "$(dirname "$0")/../lib/sh" && pwd)/common.sh
 bin=$tmp/bin

@@ -9,12 +9,9 @@
 set -eu
 build=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/links.sh
-. "$(dirname "$0")/../lib/sh/links.sh"
+helpers='markdown links'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 DESTDIR=$tmp/root quiet cmake --install "$build" --prefix /usr
 (cd "$tmp/root" && find . ! -type d | sed 's|^\./||' | sort) >"$tmp/installed"

@@ -40,8 +40,8 @@ tool=$2
 cache=$3
 readelf=$4
 
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 case $boot in
   plain) append='' verdict=true ;;

@@ -11,8 +11,8 @@ tool=$1
 cache=$2
 readelf=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools qemu-system-x86_64:qemu-system-x86
 [ -x "$tool" ] || fail "no dynamic build at $tool: linux.build_dynamic, which makes it, failed"
 "$readelf" -lW "$tool" >"$tmp/headers"

@@ -5,8 +5,7 @@
 #
 #   read_parts.sh SOURCE_DIR
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
+helpers='markdown'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 "$markdown_python" -B "$(dirname "$0")/read_parts.py" "$@"

@@ -12,8 +12,8 @@
 set -u
 ctest=$1
 build=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 "$ctest" --test-dir "$build" -N >"$tmp/list" 2>&1 || {
   cat "$tmp/list" >&2

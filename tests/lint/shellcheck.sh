@@ -9,8 +9,8 @@
 # Exits 77 when shellcheck is missing.
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools shellcheck:shellcheck
 cd "$src" || fail "cannot enter $src"
 

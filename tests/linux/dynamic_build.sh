@@ -15,12 +15,11 @@ tool=$1
 readelf=$2
 config=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 [ -x "$tool" ] || fail "no dynamic build at $tool: linux.build_dynamic, which makes it, failed"
 sh "$here/../lib/bin/elf_header.sh" "$readelf" "$tool" dynamic "$config"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$here/../lib/sh/verdict.sh"
 check_line "$tool"
 echo "the dynamic build says $verdict"
 sh "$here/relro_at_run_time.sh" "$readelf" "$tool" read-only

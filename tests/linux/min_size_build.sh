@@ -13,13 +13,12 @@ readelf=$2
 linkage=$3
 shift 3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 sh "$here/../lib/bin/build_tool.sh" "$src" "$tmp/build" "$@" -DCMAKE_BUILD_TYPE=MinSizeRel
 grep -qx 'CMAKE_BUILD_TYPE:STRING=MinSizeRel' "$tmp/build/CMakeCache.txt" || fail "the scratch build is not MinSizeRel"
 sh "$here/../lib/bin/elf_header.sh" "$readelf" "$tmp/build/avx2check" "$linkage" MinSizeRel
 tool=$tmp/build/avx2check
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$here/../lib/sh/verdict.sh"
 check_line "$tool"
 echo "the MinSizeRel build says $verdict"

@@ -8,8 +8,8 @@ set -eu
 src=$1
 tool=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # glibc's static C library, as the system's GCC finds it without our driver
 # file.

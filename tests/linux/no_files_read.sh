@@ -27,10 +27,9 @@ set -u
 readelf=$1
 exe=$2
 tool=$exe
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools strace:strace
 
 loader_files=

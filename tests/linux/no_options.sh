@@ -12,8 +12,8 @@ src=$1
 readelf=$2
 shift 2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 for given in "" None; do
   build=$tmp/build${given:+-$given}
   sh "$here/../lib/bin/build_tool.sh" "$src" "$build" "$@" ${given:+-DCMAKE_BUILD_TYPE=$given}

@@ -17,8 +17,8 @@ set -u
 readelf=$1
 exe=$2
 expected=$3
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 case $expected in
   read-only | writable) ;;

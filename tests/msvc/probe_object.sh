@@ -11,8 +11,8 @@
 # Exits 77 when Clang or llvm-objdump is missing.
 set -u
 src=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools "${2:-clang++}:clang"
 clang=$found_tool
 # The LLVM tools beside this Clang, else any on PATH.

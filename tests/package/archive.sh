@@ -25,12 +25,9 @@ tool=$3
 name=$4
 signing=$5
 shift 5
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$(dirname "$0")/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/links.sh
-. "$(dirname "$0")/../lib/sh/links.sh"
+helpers='markdown links'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 "$markdown_python" -B "$(dirname "$0")/../lib/bin/installed_files.py" "$@" >"$tmp/installed" ||
   fail "cannot read the files an install puts under its prefix from $1"

@@ -12,8 +12,8 @@ build=$1
 name=$2
 download=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools 'python3 with yaml:python3-yaml'
 python=$found_tool
 

@@ -20,8 +20,8 @@ src=$1
 two=$2
 shift 2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools git:git python3:python3
 unset SOURCE_DATE_EPOCH
 epoch=$commit_time

@@ -13,8 +13,8 @@ src=$1
 out=$2
 shift 2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools git:git
 rm -rf "$out"
 copy=$out/a-second-folder-with-a-longer-name/avx2check

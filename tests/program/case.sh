@@ -16,10 +16,9 @@ case_name=$1
 tool=$2
 shift 2
 
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 # The cases run the tool as "$@": RUNNER... TOOL.
 set -- "$@" "$tool"

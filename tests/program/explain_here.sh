@@ -16,10 +16,9 @@ set -u
 explain=$1
 tool=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 loader=/lib64/ld-linux-x86-64.so.2
 require_tools python3:python3 "$loader:libc6"
 [ -r /proc/cpuinfo ] || skip "no /proc/cpuinfo: not Linux, or no /proc mounted"

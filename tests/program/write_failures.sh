@@ -14,8 +14,8 @@
 set -u
 tool=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools perl:perl
 
 # Sets up standard output as MODE says, runs the command with SIGPIPE and
@@ -88,7 +88,7 @@ file_size_limit        posix
 # The rows come on descriptor 3, which no run of the tool gets, and each run
 # has /dev/null as standard input unless its row closes that: a tool that
 # reads standard input takes no rows away, and every row must report.
-printf '%s\n' "$rows" | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 : >"$tmp/reported"
 while read -r row where <&3; do
   if [ "$where" = posix ] && [ "$platform" != posix ]; then

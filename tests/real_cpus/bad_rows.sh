@@ -7,8 +7,8 @@
 # GENERATOR is avx2check_bad_rows.
 set -u
 generator=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 "$generator" good "$tmp/good.md" 2>"$tmp/err" || {
   cat "$tmp/err" >&2

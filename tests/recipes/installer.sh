@@ -14,14 +14,9 @@ script=$1
 tool=$2
 windows_stand_in=$3
 shift 3
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
-. "$(dirname "$0")/../lib/sh/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='stand_in runner verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 require_tools makensis:nsis
 run "$tool" >"$tmp/answer" 2>"$tmp/err"
@@ -36,9 +31,6 @@ expected_pick "$tmp/answer" "$answer_status" "$tmp/err"
 dir="$tmp/installer folder"
 install="$tmp/install folder"
 windows_install=Z:$(printf '%s' "$install" | tr / '\\')
-
-# The two builds: copies of the stand-in, told apart by a line at their end.
-payload() { cat "$windows_stand_in" && echo "build $1"; }
 
 # Each stand-in for the tool is a behaviour of lib/sh/stand_in.sh's
 # catalogue, as avx2check.exe ("itself" is the built tool): not_a_program
@@ -59,14 +51,13 @@ rows='
   missing           no_installer
 '
 
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r row picks; do
   [ "$picks" = by_the_tool ] && picks=$by_the_tool
   rm -rf "$dir" "$install"
   mkdir "$dir"
   cp "$script" "$dir/"
-  payload v3 >"$dir/myapp-x86-64-v3.exe"
-  payload baseline >"$dir/myapp-x86-64.exe"
+  myapp_builds "$dir" "$windows_stand_in"
   case $row in
     itself) cp "$tool" "$dir/avx2check.exe" ;;
     *) stand_in "$dir/avx2check.exe" "$row" "$windows_stand_in" ;;
@@ -93,13 +84,16 @@ while read -r row picks; do
   run "$dir/myapp-setup.exe" /S /D=$windows_install </dev/null >"$tmp/out" 2>&1
   installed=$?
   set +f
-  payload "$picks" >"$tmp/expected"
+  case $picks in
+    v3) expected=$dir/myapp-x86-64-v3.exe ;;
+    *) expected=$dir/myapp-x86-64.exe ;;
+  esac
   if [ "$installed" != 0 ]; then
     cat "$tmp/out" >&2
     fail_later "$row: the installer exited $installed"
   elif [ "$(ls -A "$install" 2>/dev/null)" != myapp.exe ]; then
     fail_later "$row: the install folder holds '$(ls -A "$install" 2>/dev/null | tr '\n' ' ')', not just myapp.exe"
-  elif ! cmp -s "$install/myapp.exe" "$tmp/expected"; then
+  elif ! cmp -s "$install/myapp.exe" "$expected"; then
     fail_later "$row: myapp.exe is not the $picks build"
   else
     echo "$row: the $picks build was installed, as it must"

@@ -19,14 +19,9 @@ set -u
 recipe=$1
 tool=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/stand_in.sh
-. "$(dirname "$0")/../lib/sh/stand_in.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/runner_args.sh
-. "$(dirname "$0")/../lib/sh/runner_args.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/verdict.sh
-. "$(dirname "$0")/../lib/sh/verdict.sh"
+helpers='stand_in runner verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 windows_stand_in=${1:-}
 
 case $recipe in
@@ -84,23 +79,12 @@ rows='
   missing           baseline     -
 '
 
-myapp() {  # a shell stand-in for build $1 of myapp, in file $2
-  printf '#!/bin/sh\necho %s\nfor arg do echo "[$arg]"; done\nexit "$1"\n' "$1" >"$2"
-  chmod +x "$2"
-}
-
 set_up() {  # the recipe's folder for a row: $1 the stand-in for the tool
   rm -rf "$dir"
   mkdir "$dir"
   cp "$recipe" "$dir/"
   host_tool=$dir/avx2check$exe
-  if [ "$windows" = yes ]; then
-    cp "$windows_stand_in" "$dir/myapp-x86-64-v3.exe"
-    cp "$windows_stand_in" "$dir/myapp-x86-64.exe"
-  else
-    myapp myapp-x86-64-v3 "$dir/myapp-x86-64-v3"
-    myapp myapp-x86-64 "$dir/myapp-x86-64"
-  fi
+  myapp_builds "$dir" ${windows_stand_in:+"$windows_stand_in"}
   case $1 in
     itself) cp "$tool" "$host_tool" ;;
     *) stand_in "$host_tool" "$1" ${windows_stand_in:+"$windows_stand_in"} ;;
@@ -129,7 +113,7 @@ expect_run() {
   fi
 }
 
-printf '%s\n' "$rows" | grep -v '^#' | grep . >"$tmp/rows"
+table_rows "$rows" "$tmp/rows"
 while read -r row picks only_on; do
   [ "$only_on" = linux ] && [ "$windows" = yes ] && continue
   [ "$picks" = by_the_tool ] && picks=$by_the_tool

@@ -24,14 +24,11 @@ src=$1
 rpms_dir=$2
 project_version=$3
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/rpms.sh
-. "$here/rpms.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/markdown.sh
-. "$here/../lib/sh/markdown.sh"
-# shellcheck source=SCRIPTDIR/../lib/sh/documented_files.sh
-. "$here/../lib/sh/documented_files.sh"
+helpers='markdown documented_files'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/rpms.sh
+. "$here/lib/rpms.sh"
 require_tools rpmbuild:rpm rpm:rpm rpmspec:rpm rpm2cpio:rpm2cpio cpio:cpio git:git readelf:binutils gcc:gcc musl-gcc:musl-tools \
   /usr/lib/x86_64-linux-musl/libc.a:musl-dev
 

@@ -13,9 +13,9 @@
 set -eu
 rpms_dir=$1
 built_tool=$2
-here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools rpm:rpm rpmbuild:rpm chroot:coreutils gcc:gcc pkg-config:pkgconf
 [ "$(id -u)" = 0 ] || skip "rpm --root installs as root"
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
@@ -60,10 +60,14 @@ rpm --root "$root" --dbpath "$db" -i "$tmp"/stand-in/RPMS/noarch/*.rpm "$rpms_di
 }
 rpm --root "$root" --dbpath "$db" -qa | sort
 
-expected=$("$built_tool")
-answer=$(chroot "$root" /usr/bin/avx2check 2>"$tmp/stderr") || fail_later "the installed avx2check exited non-zero"
-echo "installed avx2check: $answer"
-[ "$answer" = "$expected" ] || fail_later "the installed avx2check says $answer, the built tool $expected"
+tool=$built_tool
+"$tool" >"$tmp/built" || fail "the built tool exited non-zero"
+read_verdict "$tmp/built"
+expected=$verdict
+chroot "$root" /usr/bin/avx2check >"$tmp/answer" 2>"$tmp/stderr" || fail_later "the installed avx2check exited non-zero"
+read_verdict "$tmp/answer" fail_later
+echo "installed avx2check: $verdict"
+[ "$verdict" = "$expected" ] || fail_later "the installed avx2check says $verdict, the built tool $expected"
 [ ! -s "$tmp/stderr" ] || fail_later "the installed avx2check wrote to standard error: $(cat "$tmp/stderr")"
 
 cat >"$tmp/consumer.c" <<'EOF_C'
@@ -88,7 +92,7 @@ gcc -o "$tmp/consumer" "$tmp/consumer.c" $flags >"$tmp/log" 2>&1 || {
 }
 if [ -x "$tmp/consumer" ]; then
   "$tmp/consumer" && consumer=true || consumer=false
-  [ "{\"avx2_compatible\":$consumer}" = "$expected" ] ||
+  [ "$consumer" = "$expected" ] ||
     fail_later "the program built against the installed probe says $consumer, the built tool $expected"
 fi
 

@@ -9,8 +9,8 @@ set -eu
 src=$1
 rpms_dir=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools rpmlint:rpmlint rpm:rpm 'python3 with tomllib:python3'
 python=$found_tool
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"

@@ -13,10 +13,10 @@ set -eu
 src=$1
 rpms_dir=$2
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
-# shellcheck source=SCRIPTDIR/rpms.sh
-. "$here/rpms.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
+# shellcheck source=SCRIPTDIR/lib/rpms.sh
+. "$here/lib/rpms.sh"
 require_tools rpmbuild:rpm rpm:rpm rpm2cpio:rpm2cpio cpio:cpio git:git
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 

@@ -9,9 +9,8 @@
 set -eu
 rpms_dir=$1
 archive=$2
-here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools rpm2cpio:rpm2cpio cpio:cpio cmp:diffutils
 [ -f "$archive" ] || fail "no Linux release archive $archive: doc.workflows, the fixture of this test, failed"
 set -- "$rpms_dir"/RPMS/x86_64/avx2check-[0-9]*.x86_64.rpm

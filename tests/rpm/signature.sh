@@ -9,8 +9,8 @@
 #   signature.sh RPMS_DIR
 set -eu
 rpms_dir=$1
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools rpm:rpm rpmsign:rpm gpg:gnupg gpgconf:gnupg
 [ -d "$rpms_dir/RPMS/x86_64" ] || fail "the rpm fixture (rpm.build) built nothing into $rpms_dir"
 

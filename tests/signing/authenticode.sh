@@ -35,8 +35,9 @@ wine_run=$4
 wine_prefix=$5
 shift 5
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$here/../lib/sh/common.sh"
+helpers='verdict'
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 softhsm=/usr/lib/softhsm/libsofthsm2.so
 require_tools osslsigncode:osslsigncode openssl:openssl git:git python3:python3 softhsm2-util:softhsm2 \
   "$softhsm:softhsm2" "$objdump:binutils-mingw-w64-x86-64"
@@ -252,10 +253,7 @@ fi
 "$wine_run" "$wine_prefix" "$tool" >"$tmp/tested.out" 2>&1 || fail "the tested tool does not run under Wine"
 "$wine_run" "$wine_prefix" "$exe" >"$tmp/signed.out" 2>&1 || fail_later "the signed exe does not run under Wine"
 echo "the signed exe under Wine: $(tr -d '\r' <"$tmp/signed.out")"
-case $(tr -d '\r' <"$tmp/signed.out") in
-  '{"avx2_compatible":true}' | '{"avx2_compatible":false}') ;;
-  *) fail_later "the signed exe under Wine printed neither the true nor the false line" ;;
-esac
+read_verdict "$tmp/signed.out" fail_later
 cmp -s "$tmp/tested.out" "$tmp/signed.out" || fail_later "the signed exe's output differs from the tested tool's"
 
 signing_runs second

@@ -13,8 +13,8 @@
 set -eu
 src=$1
 shift
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools gpg:gnupg gpgv:gpgv gpgconf:gnupg git:git
 
 GNUPGHOME=$tmp/gnupg
@@ -40,7 +40,11 @@ head -n 1 "$archive.asc" | grep -qx -e '-----BEGIN PGP SIGNATURE-----' || fail_l
 # A copy of the archive with one byte changed, and a file that is not it.
 cp "$archive" "$tmp/changed"
 size=$(wc -c <"$archive")
-printf 'x' | dd of="$tmp/changed" bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
+# The middle byte with its lowest bit flipped: an "x" written there would
+# change nothing in an archive whose middle byte is one already.
+byte=$(od -An -tu1 -j $((size / 2)) -N1 "$archive" | tr -d ' ')
+# shellcheck disable=SC2059 # the format is the byte, as an octal escape
+printf "\\$(printf '%03o' $((byte ^ 1)))" | dd of="$tmp/changed" bs=1 seek=$((size / 2)) conv=notrunc 2>/dev/null
 cmp -s "$archive" "$tmp/changed" && fail "could not change a byte of the archive's copy"
 cp "$archive.sha256" "$tmp/other"
 

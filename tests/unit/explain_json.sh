@@ -5,8 +5,8 @@
 #
 #   explain_json.sh PROGRAM [RUNNER...]
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools python3:python3
 program=$1
 shift

@@ -16,8 +16,8 @@ set -u
 tool=$1
 program=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools timeout:coreutils
 
 quiet "$@" "$tool"

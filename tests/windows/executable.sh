@@ -9,8 +9,8 @@
 set -u
 objdump=$1
 exe=$2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 
 headers=$("$objdump" -p "$exe") || {
   fail "$objdump cannot read $exe"

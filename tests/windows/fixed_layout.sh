@@ -12,8 +12,8 @@
 #
 # Exit status: 0 pass, 1 fail.
 set -u
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 mkfifo "$tmp/keys" || fail "cannot make a pipe in $tmp"
 "$@" cmd /c pause <"$tmp/keys" >"$tmp/out" 2>&1 &
 pid=$!

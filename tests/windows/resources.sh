@@ -13,8 +13,8 @@ version=$2
 description=$3
 manifest_source=$4
 here=$(dirname "$0")
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 require_tools wrestool:icoutils python3:python3
 compare() {  # $1 what, $2 expected, $3 decoded: sorted, order does not matter
   sort "$2" >"$2.sorted"

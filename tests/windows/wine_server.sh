@@ -22,8 +22,8 @@ set -u
 action=$1
 build=$2
 shift 2
-# shellcheck source=SCRIPTDIR/../lib/sh/common.sh
-. "$(dirname "$0")/../lib/sh/common.sh"
+# shellcheck source=SCRIPTDIR/../lib/sh/prelude.sh
+. "$(dirname "$0")/../lib/sh/prelude.sh"
 prefix=$build/wine
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 

@@ -173,6 +173,14 @@ second_checkout() {
   elsewhere "$_second_copy" 'checkout_sources "$_second_from" "$_second_copy" "$_second_epoch"' "$@"
 }
 
+# table_rows TABLE FILE: the rows of a table a script writes in a string
+# (a comment line "# column..." at the left, then a row a line) into FILE:
+# every line that is neither blank nor a comment at the left. A table with
+# no row fails.
+table_rows() {
+  printf '%s\n' "$1" | grep -v '^#' | grep . >"$2" || fail "no row in the table for $2"
+}
+
 exe_of() {  # the program NAME in FOLDER, with .exe if it is a Windows one: exe_of FOLDER NAME
   if [ -f "$1/$2.exe" ]; then echo "$1/$2.exe"; else echo "$1/$2"; fi
 }

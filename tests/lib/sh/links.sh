@@ -8,13 +8,18 @@
 # holds no links. A file without a single relative link fails too: the pattern would
 # have stopped finding them, unless the caller says it may have none.
 
-relative_links() {  # prints the relative link targets in FILE.md, one a line, #fragment and all
-  markdown links "$1" | grep -Ev '^$|^[A-Za-z][A-Za-z0-9+.-]*:' || true
+# relative_links FILE.md: writes the relative link targets in FILE.md, one a
+# line, #fragment and all, to $tmp/links.relative; fails the test when the
+# reader cannot read them.
+# shellcheck disable=SC2154 # tmp: from common.sh
+relative_links() {
+  markdown links "$1" >"$tmp/links.all" || fail "the Markdown reader cannot read the links of $1"
+  grep -Ev '^$|^[A-Za-z][A-Za-z0-9+.-]*:' "$tmp/links.all" >"$tmp/links.relative" || true  # none: grep fails
 }
 
 check_links() {  # fails the test unless every relative link in FILE.md resolves: check_links FILE [may-have-none]
-  links=$(relative_links "$1")
-  [ -n "$links" ] || [ -n "${2:-}" ] || fail "no relative link found in $1"
+  relative_links "$1"
+  [ -s "$tmp/links.relative" ] || [ -n "${2:-}" ] || fail "no relative link found in $1"
   dead=
   while read -r link; do
     [ -n "$link" ] || continue
@@ -25,13 +30,15 @@ check_links() {  # fails the test unless every relative link in FILE.md resolves
       dead="$dead $link"
     elif [ "$path" = "$link" ] || [ "${target%.md}" = "$target" ]; then
       echo "  $link: resolves"
-    elif markdown anchors "$target" | grep -qxF -- "${link#*#}"; then
-      echo "  $link: resolves, to a heading"
     else
-      dead="$dead $link"
+      markdown anchors "$target" >"$tmp/links.anchors" ||
+        fail "the Markdown reader cannot read the headings of $target"
+      if grep -qxF -- "${link#*#}" "$tmp/links.anchors"; then
+        echo "  $link: resolves, to a heading"
+      else
+        dead="$dead $link"
+      fi
     fi
-  done <<EOF
-$links
-EOF
+  done <"$tmp/links.relative"
   [ -z "$dead" ] || fail "$1 links to what is not beside it, or to no heading of it:$dead"
 }

@@ -8,7 +8,7 @@
 require_tools 'python3 with markdown_it:python3-markdown-it'
 # shellcheck disable=SC2154 # found_tool: set by require_tools (common.sh)
 markdown_python=$found_tool
-markdown_reader=$(cd "$(dirname "$0")/../lib/bin" 2>/dev/null && pwd)/markdown.py
+markdown_reader=$(cd "${lib_dir:-$(dirname "$0")/../lib}/bin" 2>/dev/null && pwd)/markdown.py
 [ -f "$markdown_reader" ] || fail "no $markdown_reader beside the sourcing test's folder"
 
 markdown() {

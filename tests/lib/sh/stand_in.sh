@@ -114,3 +114,24 @@ stand_in() {
     if [ "$_exits" = killed ]; then echo 'kill -KILL $$'; else echo "exit $_exits"; fi
   } >"$_file" && chmod 0755 "$_file" || fail "cannot write $_file"
 }
+
+# myapp_builds FOLDER [PROGRAM]: the two builds of myapp that a recipe, a
+# playbook or a manifest picks from, written into FOLDER as
+# myapp-x86-64-v3 and myapp-x86-64, each with bytes of its own. Each prints
+# its name, then each argument in brackets, one a line, and exits with the
+# number its first argument gives (0 when it gives none), as
+# tests/recipes/stand_in.cpp does when it plays them. Given PROGRAM (that
+# stand-in built for Windows), they are myapp-x86-64-v3.exe and
+# myapp-x86-64.exe, copies of PROGRAM told apart by a line at their end;
+# elsewhere they are shell scripts.
+myapp_builds() {
+  for _build in myapp-x86-64-v3 myapp-x86-64; do
+    if [ -n "${2:-}" ]; then
+      { cat "$2" && echo "build $_build"; } >"$1/$_build.exe" || fail "cannot write $1/$_build.exe"
+    else
+      printf '%s\n' '#!/bin/sh' "echo $_build" 'for arg do echo "[$arg]"; done' \
+        'case ${1:-} in "" | *[!0-9]*) exit 0 ;; *) exit "$1" ;; esac' >"$1/$_build" &&
+        chmod 0755 "$1/$_build" || fail "cannot write $1/$_build"
+    fi
+  done
+}

@@ -1,27 +1,31 @@
 # shellcheck shell=sh
-# Sourced after common.sh by the scripts that run the tool and read its line.
-# Set $tool to the tool first: its line ends in CR LF when it is a Windows
-# build (.exe), in LF elsewhere.
-: "${tool:?set tool before sourcing verdict.sh}" "${tmp:?source common.sh before verdict.sh}"
-case $tool in
-  *.exe) eol='\r\n' ;;
-  *) eol='\n' ;;
-esac
-printf "%s$eol" '{"avx2_compatible":true}' >"$tmp/true"
-printf "%s$eol" '{"avx2_compatible":false}' >"$tmp/false"
+# Sourced after common.sh by the scripts that run the tool and read its line:
+# every check of a verdict line goes through read_verdict. Its line ends in
+# CR LF when $tool is a Windows build (.exe), in LF elsewhere: set $tool
+# before the first read.
+: "${tmp:?source common.sh before verdict.sh}"
 
-# Sets $verdict to the verdict held in file $1, or fails if the file is not
-# exactly one of the two lines.
+# read_verdict FILE [fail_later]: sets $verdict to the verdict held in FILE,
+# or, when FILE is not exactly one of the two lines, shows its bytes and
+# fails the test (given fail_later: records the failure, goes on, and leaves
+# $verdict empty).
 read_verdict() {
+  case ${tool:?set tool before read_verdict} in
+    *.exe) _eol='\r\n' ;;
+    *) _eol='\n' ;;
+  esac
+  printf "%s$_eol" '{"avx2_compatible":true}' >"$tmp/true"
+  printf "%s$_eol" '{"avx2_compatible":false}' >"$tmp/false"
   # shellcheck disable=SC2034 # read by the scripts that source this file
   if cmp -s "$1" "$tmp/true"; then
     verdict=true
   elif cmp -s "$1" "$tmp/false"; then
     verdict=false
   else
+    verdict=
     echo "unexpected output bytes:" >&2
     od -c "$1" >&2
-    fail "output is not exactly one verdict line"
+    "${2:-fail}" "output is not exactly one verdict line"
   fi
 }
 

@@ -1,5 +1,5 @@
 # shellcheck shell=sh
-# Sourced by the container tests, after ../lib/sh/common.sh: buildah and podman
+# Sourced by the container tests, after tests/lib/sh/prelude.sh: buildah and podman
 # on a store of the test's own in $tmp (vfs, which any file system under it
 # holds), so that nothing reaches the machine's images or another test's.
 # podman runs containers with runc and plain cgroups, with no network, and
@@ -7,7 +7,7 @@
 # itself a container: podman asks for 1048576 open files, and runc fails
 # ("error setting rlimits") where the hard limit is lower.
 require_tools buildah:buildah podman:podman runc:runc
-# shellcheck disable=SC2154 # tmp: set by ../lib/sh/common.sh
+# shellcheck disable=SC2154 # tmp: set by tests/lib/sh/common.sh
 store="--root $tmp/store/root --runroot $tmp/store/run --storage-driver vfs"
 podman_options="$store --tmpdir $tmp/store/libpod --runtime runc --cgroup-manager cgroupfs --events-backend file"
 # shellcheck disable=SC2034 # used by the scripts that source this file
