@@ -7,7 +7,7 @@
 # turn), on a release date a day before the commit is made (or, when the
 # current release is that recent, the day after the current release's). An unpacked
 # release lies in the copy meanwhile, untracked, as a reader checking one
-# may leave it (a second spec file, the prebuilt tools). There, every test
+# may leave it (a second RPM spec file, the prebuilt tools). There, every test
 # that reads the version must run and pass, in each preset that has it:
 # - musl and windows, configured, built and packed (the workflows' steps but
 #   their test steps): the archives, the source archive, the winget and

@@ -5,7 +5,7 @@
 # a git checkout and as a plain folder, with files committed and not, an
 # ignored build/, builds in out/, b/ and build-gcc/release/ that no
 # .gitignore names, each a folder holding a CMakeCache.txt, and a release
-# unpacked for checking in release/ (a second spec file, a prebuilt exe).
+# unpacked for checking in release/ (a second RPM spec file, a prebuilt exe).
 # From the checkout the copy must hold exactly the tracked files, an edit
 # not yet committed included; from the folder, the sources but the build
 # trees.
